@@ -155,8 +155,6 @@ private:
 class FlatEdit : public ControlOf<QFrame> {
     Q_OBJECT
 public:
-    // Style flags that change what typing does (the window-style bits of an edit box).
-
     FlatEdit(QWidget* container, int left, int top, int width, int height, bool multiLine = false);
 
     QString Text() const;

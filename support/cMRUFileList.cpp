@@ -148,9 +148,21 @@ int32_t NumberField(const QByteArray& field)
 
 QString SystemErrorText(int error) { return QString::fromLocal8Bit(strerror(error)); }
 
-// The process's file creation mask; reading it means setting it, so it is put straight back.
+// The process's file creation mask, read from what the kernel tells of the process: setting it in
+// order to read it would, for that moment, leave a file that another thread makes open to every
+// user. Where that is not told (no /proc, or a kernel before 4.7), it is set and put straight back.
 mode_t CreationMask()
 {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;

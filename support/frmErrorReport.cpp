@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QSvgRenderer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QPixmap warningPicture(QSize size)
@@ -26,24 +29,39 @@ QPixmap warningPicture(QSize size)
 }
 
 // The text cut to at most `budget` characters once encoded for a URL, marked as cut; whole
-// characters only, so the value stays valid UTF-8.
+// characters only, so the value stays valid UTF-8. Its first character is kept whatever the
+// budget: a cut never empties a text.
 QString cutToFit(const QString& text, qsizetype budget)
 {
-    if (frmErrorReport::EncodeForURL(text).size() <= budget)
+    if (text.isEmpty() || frmErrorReport::EncodeForURL(text).size() <= budget)
         return text;
     const QString marker = QStringLiteral(" [cut]");
     qsizetype room = budget - frmErrorReport::EncodeForURL(marker).size();
-    if (room < 0)
-        return QString();
     qsizetype end = 0;
     while (end < text.size()) {
         const qsizetype next = end + (text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1);
-        room -= frmErrorReport::EncodeForURL(text.mid(end, next - end)).size();
-        if (room < 0)
+        const qsizetype cost = frmErrorReport::EncodeForURL(text.mid(end, next - end)).size();
+        if (cost > room && end > 0)
             break;
+        room -= cost;
         end = next;
     }
     return text.left(end) + marker;
+}
+
+// The most that each of the texts of these encoded sizes may take so that together they take no
+// more than room: the texts that fit under it stay whole, and the longer ones share what is left
+// evenly (the longest cut down to the next longest, then all of them alike).
+qsizetype ShareOfRoom(std::vector<qsizetype> sizes, qsizetype room)
+{
+    std::sort(sizes.begin(), sizes.end());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const auto left = static_cast<qsizetype>(sizes.size() - i);
+        if (sizes[i] * left > room)
+            return room / left;
+        room -= sizes[i];
+    }
+    return room;
 }
 } // namespace
 
@@ -200,20 +218,20 @@ QString frmErrorReport::ReportAddress(const QString& comments, const QString& em
         return url;
     };
     // A longer address fails to launch (the system's argument limit) or is refused by the server.
-    // The longest of the free texts is cut, by what does not fit (on a tie the user's comments and
-    // e-mail address go before the description and extra text the program wrote).
+    // The free texts (the user's comments and e-mail address, the error's description and extra
+    // text) share the room that the other values leave; each one cut is marked, none is emptied.
     QString url = address();
-    for (int round = 0; round < 4 && url.size() > MaxReportAddress; ++round) {
-        QString* longest = nullptr;
-        qsizetype longestSize = -1;
-        for (const int i : {6, 7, 1, 8}) {
-            const qsizetype n = EncodeForURL(query[i].second).size();
-            if (n > longestSize) {
-                longest = &query[i].second;
-                longestSize = n;
-            }
+    if (url.size() > MaxReportAddress) {
+        const int freeTexts[] = {6, 7, 1, 8};
+        std::vector<qsizetype> sizes;
+        qsizetype room = MaxReportAddress - url.size();
+        for (const int i : freeTexts) {
+            sizes.push_back(EncodeForURL(query[i].second).size());
+            room += sizes.back();
         }
-        *longest = cutToFit(*longest, longestSize - (url.size() - MaxReportAddress));
+        const qsizetype share = ShareOfRoom(sizes, room);
+        for (const int i : freeTexts)
+            query[i].second = cutToFit(query[i].second, share);
         url = address();
     }
     return url;

@@ -1,10 +1,15 @@
-// The program started as the user starts it, where it cannot show a window: it says so in one
+// The program started as the user starts it, where it cannot show a window: it says why in one
 // line and ends with status 1, having written nothing.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -21,26 +26,85 @@ QByteArray UnusedDisplay()
     }
 }
 
-TEST(ProgramStart, WithoutADisplayItSaysSoInOneLineAndEndsWithStatusOne)
+// An X display of the test's own (Xvfb) for as long as it lives; Name() is empty where it did not
+// start.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        // Xvfb picks a free display number and writes it to the descriptor given once it answers.
+        server.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server.waitForStarted(5000))
+            return;
+        while (!server.canReadLine() && server.waitForReadyRead(10000)) {}
+        if (server.canReadLine())
+            name = ":" + server.readLine().trimmed();
+    }
+    ~PrivateDisplay()
+    {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    QByteArray Name() const { return name; }
+
+private:
+    QProcess server;
+    QByteArray name;
+};
+
+// Only a display that cannot be reached is blamed on DISPLAY; any other failure to start the
+// window system says so with Qt's own reason, which names the plugin.
+TEST(ProgramStart, WhereNoWindowCanBeShownItSaysWhyInOneLineAndEndsWithStatusOne)
 {
+    using testing::AllOf;
+    using testing::EndsWith;
+    using testing::HasSubstr;
+    using testing::Not;
+    using testing::StartsWith;
     const QByteArray unused = UnusedDisplay();
-    const struct {
+    const auto unreachable = [](const QByteArray& display) {
+        return testing::Eq("Quorvane: this program needs a graphical display, and the display \"" +
+                           display.toStdString() + "\" that the DISPLAY variable names could not be opened.\n");
+    };
+    const auto notStarted = [](const char* plugin) {
+        return testing::Matcher<std::string>(AllOf(StartsWith("Quorvane: the window system could not be started: "),
+                                                   HasSubstr(std::string("\"") + plugin + "\""), EndsWith("\n"),
+                                                   Not(HasSubstr("DISPLAY"))));
+    };
+    struct Case {
         const char* platform; // QT_QPA_PLATFORM, or null for unset
         QByteArray display;   // DISPLAY, or null for unset
-        QByteArray line;
-    } cases[] = {
-        {nullptr, {}, "Quorvane: this program needs a graphical display, and the DISPLAY variable names none.\n"},
-        {nullptr, unused,
-         "Quorvane: this program needs a graphical display, and the display \"" + unused +
-             "\" that the DISPLAY variable names could not be opened.\n"},
-        {"xcb", unused,
-         "Quorvane: this program needs a graphical display, and the display \"" + unused +
-             "\" that the DISPLAY variable names could not be opened.\n"},
-        {"nosuchsystem", unused,
-         "Quorvane: this program needs a graphical display, and the window system \"nosuchsystem\" that "
-         "QT_QPA_PLATFORM names could not be started.\n"},
+        QStringList arguments;
+        testing::Matcher<std::string> line;
     };
+    const std::string namesNone =
+        "Quorvane: this program needs a graphical display, and the DISPLAY variable names none.\n";
+    std::vector<Case> cases = {
+        {nullptr, {}, {}, testing::Eq(namesNone)},
+        {nullptr, unused, {}, unreachable(unused)},
+        {"xcb", unused, {}, unreachable(unused)},
+        {"nosuchsystem", unused, {}, notStarted("nosuchsystem")},
+        {"offscreen", unused, {QStringLiteral("-platform"), QStringLiteral("nosuch")}, notStarted("nosuch")},
+    };
+    // With a display that answers, the failure is never the display's.
+    const bool haveXvfb = !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+    std::optional<PrivateDisplay> display;
+    if (haveXvfb) {
+        display.emplace();
+        ASSERT_FALSE(display->Name().isEmpty()) << "Xvfb did not start";
+        cases.push_back(
+            {nullptr, display->Name(), {QStringLiteral("-platform"), QStringLiteral("nosuch")}, notStarted("nosuch")});
+        cases.push_back(
+            {"xcb", display->Name(), {QStringLiteral("-platform"), QStringLiteral("nosuch")}, notStarted("nosuch")});
+    }
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.platform ? c.platform : "(unset)") << " " << c.display.constData() << " "
+                                        << c.arguments.join(QLatin1Char(' ')).toStdString());
         QTemporaryDir folder;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
@@ -53,19 +117,22 @@ TEST(ProgramStart, WithoutADisplayItSaysSoInOneLineAndEndsWithStatusOne)
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
         QProcess program;
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(QUORVANE_PROGRAM), QStringList{});
+        program.start(QStringLiteral(QUORVANE_PROGRAM), c.arguments);
         const bool ended = program.waitForFinished(20000);
         if (!ended)
             program.kill();
-        ASSERT_TRUE(ended) << c.line.constData();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.line.constData();
-        EXPECT_EQ(program.exitCode(), 1) << c.line.constData();
-        EXPECT_EQ(program.readAllStandardError(), c.line);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        const QByteArray said = program.readAllStandardError();
+        EXPECT_THAT(said.toStdString(), c.line);
+        EXPECT_EQ(said.count('\n'), 1) << "one line";
         EXPECT_EQ(program.readAllStandardOutput(), QByteArray());
         // Nothing was written: no store, no lock beside it.
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
-            << c.line.constData();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
+    if (!haveXvfb)
+        GTEST_SKIP() << "Xvfb missing: the failures with a display that answers were not tried";
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using testing_support::WhenModal;
@@ -514,41 +515,63 @@ TEST_F(ErrorReportTest, ALauncherStillRunningAfterItsHandOverCountsAsSuccess)
 
 TEST_F(ErrorReportTest, ALongReportIsCutToFitWhatBrowsersAndServersTake)
 {
+    const QString email = QStringLiteral("me@home.example");
+    const QString desc = QStringLiteral("Overflow");
     struct Case {
         const char* what;
-        QString comments, email;
-        int cutKey; // index of the value that must be cut
+        QString desc, comments, email;
     };
     const Case cases[] = {
-        {"44 K ampersands", QString(44000, QLatin1Char('&')), QStringLiteral("me@home.example"), 6},
-        {"20 K CJK characters", QString(20000, QChar(0x6F22)), QStringLiteral("me@home.example"), 6},
-        {"a huge e-mail address", QStringLiteral("short"), QString(30000, QLatin1Char('a')), 7},
+        {"44 K ampersands", desc, QString(44000, QLatin1Char('&')), email},
+        {"20 K CJK characters", desc, QString(20000, QChar(0x6F22)), email},
+        {"a huge e-mail address", desc, QStringLiteral("short"), QString(30000, QLatin1Char('a'))},
+        {"a long description and long comments", QString(10000, QLatin1Char('d')), QString(10000, QLatin1Char('c')),
+         email},
+        {"a long description, long comments and a long e-mail address", QString(10000, QLatin1Char('d')),
+         QString(10000, QLatin1Char('c')), QString(5000, QLatin1Char('e'))},
     };
+    // The keys of the free texts in the query.
+    const int freeKeys[] = {1, 6, 7, 8};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(launcher.LogFile());
         testing_support::MsgBoxRecorder boxes;
-        report([&](frmErrorReport* f) {
-            f->txtComments->SetText(c.comments);
-            f->txtEmail->SetText(c.email);
-            f->cmdSend->click();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !f->IsLoaded(); }, 5000)) << "the report was not handed over";
-            EXPECT_TRUE(boxes.calls.empty()) << boxes.calls[0].Prompt.toStdString();
-        }, 5, QStringLiteral("Overflow"), QStringLiteral("Line: 20"));
+        report(
+            [&](frmErrorReport* f) {
+                f->txtComments->SetText(c.comments);
+                f->txtEmail->SetText(c.email);
+                f->cmdSend->click();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !f->IsLoaded(); }, 5000)) << "the report was not handed over";
+                EXPECT_TRUE(boxes.calls.empty()) << boxes.calls[0].Prompt.toStdString();
+            },
+            5, c.desc, QStringLiteral("Line: 20"));
         const QStringList urls = launcher.Opened();
         ASSERT_EQ(urls.size(), 1);
-        // Web servers take request lines of 8 K; the address stays below that.
+        // Web servers take request lines of 8 K; the address stays below that, and what is cut
+        // uses the room (a cut ends on a whole character, of up to 12 encoded characters).
         EXPECT_LE(urls[0].size(), 8000);
+        EXPECT_GE(urls[0].size(), 8000 - 12 * 4);
         const auto q = decodeQuery(urls[0]);
         ASSERT_EQ(q.size(), 9u);
-        const QString typed = c.cutKey == 6 ? c.comments : c.email;
-        const QString sent = q[c.cutKey].second;
-        EXPECT_TRUE(sent.endsWith(QStringLiteral(" [cut]"))) << "a cut value is marked as cut";
-        EXPECT_GT(sent.size(), 500) << "as much as fits is kept";
-        EXPECT_TRUE(typed.startsWith(sent.chopped(6)));
-        EXPECT_EQ(q[c.cutKey == 6 ? 7 : 6].second, c.cutKey == 6 ? c.email : c.comments);
-        EXPECT_EQ(q[1].second, QStringLiteral("Overflow"));
-        EXPECT_EQ(q[8].second, QStringLiteral("Line: 20"));
+        const QString given[9] = {{}, c.desc, {}, {}, {}, {}, c.comments, c.email, QStringLiteral("Line: 20")};
+        qsizetype shortestCut = -1, longestCut = -1;
+        for (const int key : freeKeys) {
+            SCOPED_TRACE(q[key].first.toStdString());
+            const QString sent = q[key].second;
+            if (frmErrorReport::EncodeForURL(given[key]).size() <= 1000) {
+                EXPECT_EQ(sent, given[key]) << "a short text is never cut";
+                continue;
+            }
+            EXPECT_TRUE(sent.endsWith(QStringLiteral(" [cut]"))) << "a cut value is marked as cut";
+            EXPECT_GT(sent.size(), 6 + 500) << "a cut keeps a fair share of the text";
+            EXPECT_TRUE(given[key].startsWith(sent.chopped(6)));
+            const qsizetype n = frmErrorReport::EncodeForURL(sent).size();
+            shortestCut = shortestCut < 0 ? n : std::min(shortestCut, n);
+            longestCut = std::max(longestCut, n);
+        }
+        EXPECT_LE(longestCut - shortestCut, 12) << "the texts cut share the room evenly";
+        EXPECT_EQ(q[2].second, QStringLiteral("2.0"));
+        EXPECT_EQ(q[5].second, QStringLiteral("GetStepName"));
     }
 }
 

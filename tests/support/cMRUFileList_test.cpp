@@ -12,14 +12,27 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <grp.h>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// How often the process's file creation mask was set to 0. Every umask call of this program goes
+// through the definition below, which binds before the C library's and passes the call on to the
+// kernel.
+static std::atomic<int> masksCleared{0};
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+    if (mask == 0)
+        ++masksCleared;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -220,6 +233,31 @@ TEST_F(RecentFiles, TheFirstLoadWithoutAFileStartsAnEmptyListOfSix)
     ::umask(userMask);
     ASSERT_TRUE(saved);
     EXPECT_EQ(mode(), 0600u);
+}
+
+// A new list file gets what the user's creation mask allows, and the mask is only read: cleared
+// even for a moment, it would leave a file that another thread makes meanwhile open to every user.
+TEST_F(RecentFiles, ANewListFollowsTheCreationMaskWhichIsReadNeverCleared)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly) || !status.readAll().contains("\nUmask:"))
+        GTEST_SKIP() << "the kernel does not tell the creation mask; it is read by setting it";
+    const mode_t userMask = ::umask(022);
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077), mode_t(002), mode_t(0)}) {
+        SCOPED_TRACE(mask);
+        QFile::remove(ListFile());
+        ::umask(mask);
+        masksCleared = 0;
+        cMRUFileList list;
+        EXPECT_TRUE(list.Load(false)); // the first load without a file writes a new one
+        EXPECT_EQ(masksCleared, 0);
+        EXPECT_EQ(::umask(mask), mask);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(ListFile()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+    }
+    ::umask(userMask);
+    EXPECT_TRUE(reports.calls.empty());
 }
 
 TEST_F(RecentFiles, LoadingWithoutAFileEmptiesAListThatHeldEntries)
