@@ -189,20 +189,36 @@ bool IsDigit(char32_t c) { return QChar::category(c) == QChar::Number_DecimalDig
 
 bool IsWordCharacter(char32_t c) { return QChar::isLetter(c) || QChar::isMark(c); }
 
+// A text by its characters, compared in any case: case folded, without format marks.
+using Folded = std::vector<char32_t>;
+
+Folded Fold(const QString& text)
+{
+    Folded folded;
+    folded.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (!IsFormatMark(c))
+            folded.push_back(QChar::toCaseFolded(c));
+    }
+    return folded;
+}
+
 // True for a text that no reading makes a date of: a sign before a number ("-1/1/2000",
 // "+5/1/2000"), or an empty field: a separator first, or two with only blanks between
 // ("1//1//2000", ",1,,1,,2000"). A point right after a word or a number, and before no other
 // point, is the word's abbreviation point or the number's ordinal point ("Aug., 31", "31., szerda").
-bool HasSignOrEmptyField(const QString& text)
+bool HasSignOrEmptyField(const Folded& points)
 {
-    const QList<uint> points = text.toUcs4();
     bool fieldStarts = true;   // nothing but blanks since the last separator or the start
     bool separatorSeen = true; // a separator, or the start, before that
     bool afterField = false;   // right after a letter or a digit
-    for (qsizetype i = 0; i < points.size(); ++i) {
+    for (size_t i = 0; i < points.size(); ++i) {
         const char32_t c = points[i];
-        if (IsFormatMark(c))
-            continue;
         const bool beforeDigit = i + 1 < points.size() && IsDigit(points[i + 1]);
         if ((c == u'-' || c == u'+' || c == u'\u2212') && fieldStarts && beforeDigit)
             return true;
@@ -221,19 +237,6 @@ bool HasSignOrEmptyField(const QString& text)
     return false;
 }
 
-// A text by its characters, compared in any case: case folded, without format marks.
-using Folded = std::vector<char32_t>;
-
-Folded Fold(const QString& text)
-{
-    Folded folded;
-    for (const char32_t c : text.toUcs4()) {
-        if (!IsFormatMark(c))
-            folded.push_back(QChar::toCaseFolded(c));
-    }
-    return folded;
-}
-
 struct Token {
     enum Kind { Number, Month, HalfDay, Colon, Filler } kind = Number;
     int value = 0; // a number's value, a month's number, 1 for the afternoon
@@ -249,12 +252,18 @@ struct Word {
     int value;
 };
 
+// Orders words by their first character, for looking up the words that start with one.
+struct FirstCharacter {
+    bool operator()(const Word& w, char32_t c) const { return w.text.front() < c; }
+    bool operator()(char32_t c, const Word& w) const { return c < w.text.front(); }
+};
+
 // What reading a date in a locale needs to know of it.
 struct Reading {
     explicit Reading(const QLocale& user);
 
     const QLocale locale;
-    std::vector<Word> words; // longest first
+    std::vector<Word> words; // by their first character, and the longest first among those
     char32_t timeSeparator = U':';
     PartOrder order;
 
@@ -303,8 +312,9 @@ Reading::Reading(const QLocale& user) : locale(user), order(OrderOf(user))
             }
         }
     }
-    std::stable_sort(words.begin(), words.end(),
-                     [](const Word& a, const Word& b) { return a.text.size() > b.text.size(); });
+    std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+        return a.text.front() != b.text.front() ? a.text.front() < b.text.front() : a.text.size() > b.text.size();
+    });
 
     // The one character between the hour and the minutes ("H.mm": a point), when it is not a colon.
     const std::vector<FormatPiece> time = FormatPieces(locale.timeFormat(QLocale::ShortFormat));
@@ -348,10 +358,12 @@ bool Split(const Folded& text, const Reading& reading, std::vector<Token>& token
         } else if (IsSeparator(c)) {
             ++i;
         } else {
-            const auto known = std::find_if(reading.words.begin(), reading.words.end(), [&](const Word& w) {
+            // The longest word that starts here.
+            const auto [from, to] = std::equal_range(reading.words.begin(), reading.words.end(), c, FirstCharacter());
+            const auto known = std::find_if(from, to, [&](const Word& w) {
                 return w.text.size() <= text.size() - i && std::equal(w.text.begin(), w.text.end(), text.begin() + i);
             });
-            if (known == reading.words.end())
+            if (known == to)
                 return false;
             if (known->kind != Token::Filler)
                 tokens.push_back({known->kind, known->value});
@@ -409,10 +421,10 @@ int FullYear(const Token& year)
 // day when the first has more than two digits), or a month name and two numbers, the day before
 // the year (unless the first has more than two digits); a time of day may stand before or after
 // them, weekdays and the words of the locale's formats anywhere. An invalid date for anything else.
-QDate ReadDate(const QString& text, const Reading& reading)
+QDate ReadDate(const Folded& text, const Reading& reading)
 {
     std::vector<Token> tokens;
-    if (!Split(Fold(text), reading, tokens))
+    if (!Split(text, reading, tokens))
         return {};
     std::vector<Token> numbers;
     int month = 0;
@@ -492,11 +504,12 @@ int32_t DateToYMD(const QString& sDate)
         return 0;
     const QLocale user;
     const QString text = sDate.trimmed();
-    if (HasSignOrEmptyField(text))
+    const Folded folded = Fold(text);
+    if (HasSignOrEmptyField(folded))
         vb::Raise(vb::errTypeMismatch);
     // The project's own reading first: it is quick, and where it reads a text it reads it as the
     // locale's formats do. They read the rest ("2016-08-31T22:30:00", a time zone's name).
-    QDate date = ReadDate(text, ReadingFor(user));
+    QDate date = ReadDate(folded, ReadingFor(user));
     if (!date.isValid())
         date = ReadByLocaleFormats(text, user);
     if (!date.isValid() || date.year() < MinYear || date.year() > MaxYear)
