@@ -108,13 +108,16 @@ QString WithAsciiDigits(const QString& text)
     return ascii;
 }
 
-// The date the text names in one of the locale's formats or as ISO 8601 ("2016-08-31",
+// The date the text names as ISO 8601 or in one of the locale's formats ("2016-08-31",
 // "2016-08-31T22:30:00", "2016-08-31 22:30"); an invalid date when none reads it. Qt reads the
 // locale's digits but not all of them (those beyond 16 bits), so the text is read with ASCII digits
 // too.
 QDate ReadByLocaleFormats(const QString& text, const QLocale& locale)
 {
     const QString ascii = WithAsciiDigits(text);
+    const QDate iso = QDateTime::fromString(ascii, Qt::ISODate).date();
+    if (iso.isValid())
+        return iso;
     QStringList spellings{text};
     if (ascii != text)
         spellings << ascii;
@@ -130,7 +133,7 @@ QDate ReadByLocaleFormats(const QString& text, const QLocale& locale)
             return date;
         }
     }
-    return QDateTime::fromString(ascii, Qt::ISODate).date();
+    return {};
 }
 
 enum class Part { Day, Month, Year };

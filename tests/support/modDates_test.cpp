@@ -199,17 +199,18 @@ TEST(DateToYMD, ReadsTheLocalesOrderMonthNamesTimesAndTwoDigitYears)
         {"de_DE", "31.08.2016 25:00", Refused},
         {"de_DE", "31. Augus 2016", Refused},
         {"de_DE", "kein Datum", Refused},
-        // A two-digit year of a leap day beside the words of the locale's format; the locale's digits.
+        // A two-digit year of a leap day beside the words of the locale's format; the locale's digits;
+        // a half of the day before the time; points after numbers and words.
         {"bg_BG", "29.02.00 г.", 20000229},
         {"ar_EG", "٣١/٨/٢٠١٦", 20160831},
         {"ko_KR", "16. 8. 31. 오후 10:30", 20160831},
         {"hu_HU", "2016. 08. 31.", 20160831},
+        {"en_US", "Aug., 31, 2016", 20160831},
         // A time with the locale's own separator.
         {"id_ID", "29/02/00 12.00", 20000229},
         {"fi_FI", "31.8.16 22.30", 20160831},
         {"fi_FI", "31.8.2016 22.30.15.1", Refused},
         {"fi_FI", "31.8.2016 22.60", Refused},
-        {"en_US", "Aug., 31, 2016", 20160831},
         // ISO 8601 in any locale, with its time, a blank for the T, or a zone.
         {"de_DE", "2016-08-31T22:30:00", 20160831},
         {"de_DE", "2016-08-31T22:30:00+02:00", 20160831},
