@@ -390,6 +390,7 @@ bool SkipTime(const std::vector<Token>& tokens, size_t& i)
     if (hour.digits > 2)
         return false;
     ++i;
+    const size_t afterHour = i;
     // Minutes, then seconds, each after a colon (or, after a half of the day, the time separator).
     bool joined = halfDayBefore && hour.joinedByTimeSeparator;
     for (int part = 0; part < 2 && i < tokens.size(); ++part) {
@@ -405,6 +406,8 @@ bool SkipTime(const std::vector<Token>& tokens, size_t& i)
         joined = halfDayBefore && t.joinedByTimeSeparator;
         ++i;
     }
+    if (i == afterHour)
+        return false; // an hour alone
     if (!halfDayBefore && i < tokens.size() && tokens[i].kind == Token::HalfDay) {
         ++i;
         return hour.value <= 12;

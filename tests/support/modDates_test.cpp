@@ -162,6 +162,7 @@ TEST(DateToYMD, ReadsTheLocalesOrderMonthNamesTimesAndTwoDigitYears)
         {"en_US", "8/31/2016 10:30:60", Refused},
         {"en_US", "8/31/2016 10:30 XM", Refused},
         {"en_US", "8/31/2016 PM", Refused},
+        {"en_US", "Aug 31, 2016 PM 8", Refused},
         {"en_US", "8/31/2016 10:30 10:30", Refused},
         {"en_US", "8/31/2016 10:", Refused},
         {"en_US", "8/31/2016 +1", Refused},
