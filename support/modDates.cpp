@@ -3,9 +3,12 @@
 #include "platform/VbError.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
+#include <QStringList>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -27,6 +30,112 @@ constexpr int MaxYear = 9999;
 
 // ---- Reading a date text ----
 
+// A two-digit year means one of these.
+constexpr int FirstWindowYear = 1930;
+
+// The locale's own formats, date alone and date with time: they read every word and separator
+// that the locale itself writes.
+struct LocaleFormat {
+    QLocale::FormatType type;
+    bool withTime;
+};
+
+constexpr LocaleFormat LocaleFormats[] = {
+    {QLocale::ShortFormat, false}, {QLocale::LongFormat, false}, {QLocale::NarrowFormat, false},
+    {QLocale::ShortFormat, true},  {QLocale::LongFormat, true},  {QLocale::NarrowFormat, true},
+};
+
+// The letters that stand for a field in a date or time format; any other character outside quotes
+// is written as it stands.
+bool IsFormatLetter(QChar c) { return QStringView(u"dMyhHmszaApPt").contains(c); }
+
+// The format's fields and quoted text in order: each field a run of one letter ("yy"), each piece
+// of literal text with its quotes taken away.
+struct FormatPiece {
+    QString text;
+    bool literal;
+};
+
+std::vector<FormatPiece> FormatPieces(const QString& format)
+{
+    std::vector<FormatPiece> pieces;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            // Quoted text; '' is a quote.
+            QString quoted;
+            for (++i; i < format.size(); ++i) {
+                if (format[i] != QLatin1Char('\''))
+                    quoted += format[i];
+                else if (i + 1 < format.size() && format[i + 1] == QLatin1Char('\''))
+                    quoted += format[++i];
+                else
+                    break;
+            }
+            ++i;
+            pieces.push_back({quoted, true});
+        } else {
+            qsizetype run = i + 1;
+            while (run < format.size() && format[run] == c)
+                ++run;
+            pieces.push_back({format.mid(i, run - i), !IsFormatLetter(c)});
+            i = run;
+        }
+    }
+    return pieces;
+}
+
+// True when the format writes the year with two digits.
+bool HasTwoDigitYear(const QString& format)
+{
+    for (const FormatPiece& piece : FormatPieces(format)) {
+        if (!piece.literal && piece.text == QStringLiteral("yy"))
+            return true;
+    }
+    return false;
+}
+
+// Decimal digits of any script as ASCII digits ("٣١" as "31").
+QString WithAsciiDigits(const QString& text)
+{
+    QString ascii;
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::category(c) == QChar::Number_DecimalDigit)
+            ascii += QLatin1Char(char('0' + QChar::digitValue(c)));
+        else
+            ascii += QString::fromUcs4(&c, 1);
+    }
+    return ascii;
+}
+
+// The date the text names as ISO 8601 or in one of the locale's formats ("2016-08-31",
+// "2016-08-31T22:30:00", "2016-08-31 22:30"); an invalid date when none reads it. Qt reads the
+// locale's digits but not all of them (those beyond 16 bits), so the text is read with ASCII digits
+// too.
+QDate ReadByLocaleFormats(const QString& text, const QLocale& locale)
+{
+    const QString ascii = WithAsciiDigits(text);
+    const QDate iso = QDateTime::fromString(ascii, Qt::ISODate).date();
+    if (iso.isValid())
+        return iso;
+    QStringList spellings{text};
+    if (ascii != text)
+        spellings << ascii;
+    for (const QString& spelling : spellings) {
+        for (const LocaleFormat& f : LocaleFormats) {
+            const QString format = f.withTime ? locale.dateTimeFormat(f.type) : locale.dateFormat(f.type);
+            QDate date = f.withTime ? locale.toDateTime(spelling, format).date() : locale.toDate(spelling, format);
+            if (!date.isValid())
+                continue;
+            // Qt puts a two-digit year in 1900 to 1999.
+            if (HasTwoDigitYear(format) && date.year() < FirstWindowYear)
+                date = date.addYears(100);
+            return date;
+        }
+    }
+    return {};
+}
+
 enum class Part { Day, Month, Year };
 using PartOrder = std::array<Part, 3>;
 
@@ -37,25 +146,23 @@ constexpr PartOrder MonthDayYear = {Part::Month, Part::Day, Part::Year};
 constexpr qsizetype MaxDigits = 4;
 
 // Day, month and year in the order the locale's short date format puts them ("M/d/yy": month,
-// day, year); month, day, year where that format does not name all three.
+// day, year); month, day, year where that format does not name all three, and in the C locale,
+// whose dates the C library writes month first ("08/31/16").
 PartOrder OrderOf(const QLocale& locale)
 {
+    if (locale.language() == QLocale::C)
+        return MonthDayYear;
     PartOrder order{};
     size_t found = 0;
-    bool quoted = false;
-    for (const QChar c : locale.dateFormat(QLocale::ShortFormat)) {
-        if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-            continue;
-        }
-        if (quoted)
+    for (const FormatPiece& piece : FormatPieces(locale.dateFormat(QLocale::ShortFormat))) {
+        if (piece.literal)
             continue;
         Part part = Part::Day;
-        if (c == QLatin1Char('M'))
+        if (piece.text.front() == QLatin1Char('M'))
             part = Part::Month;
-        else if (c == QLatin1Char('y'))
+        else if (piece.text.front() == QLatin1Char('y'))
             part = Part::Year;
-        else if (c != QLatin1Char('d'))
+        else if (piece.text.front() != QLatin1Char('d'))
             continue;
         const auto seen = order.begin() + static_cast<std::ptrdiff_t>(found);
         if (std::find(order.begin(), seen, part) == seen)
@@ -66,108 +173,246 @@ PartOrder OrderOf(const QLocale& locale)
     return MonthDayYear;
 }
 
+// Separators between the parts of a date besides blanks: the usual ones and the commas of the
+// scripts whose locales write one in a date ("٣١ أغسطس، ٢٠١٦").
+constexpr char16_t PunctuationSeparators[] = {u'/', u'-', u'.', u',', u'\u060C', u'\u1363', u'\u2E41'};
+
+bool IsPunctuationSeparator(char32_t c)
+{
+    return std::find(std::begin(PunctuationSeparators), std::end(PunctuationSeparators), c) !=
+           std::end(PunctuationSeparators);
+}
+
+bool IsSeparator(char32_t c) { return QChar::isSpace(c) || IsPunctuationSeparator(c); }
+
+// Direction marks and joiners: written among the parts of a date, they are no part of it.
+bool IsFormatMark(char32_t c) { return QChar::category(c) == QChar::Other_Format; }
+
+bool IsDigit(char32_t c) { return QChar::category(c) == QChar::Number_DecimalDigit; }
+
+bool IsWordCharacter(char32_t c) { return QChar::isLetter(c) || QChar::isMark(c); }
+
+// A text by its characters, compared in any case: case folded, without format marks.
+using Folded = std::vector<char32_t>;
+
+Folded Fold(const QString& text)
+{
+    Folded folded;
+    folded.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (!IsFormatMark(c))
+            folded.push_back(QChar::toCaseFolded(c));
+    }
+    return folded;
+}
+
+// True for a text that no reading makes a date of: a sign before a number ("-1/1/2000",
+// "+5/1/2000"), or an empty field: a separator first, or two with only blanks between
+// ("1//1//2000", ",1,,1,,2000"). A point right after a word or a number, and before no other
+// point, is the word's abbreviation point or the number's ordinal point ("Aug., 31", "31., szerda").
+bool HasSignOrEmptyField(const Folded& points)
+{
+    bool fieldStarts = true;   // nothing but blanks since the last separator or the start
+    bool separatorSeen = true; // a separator, or the start, before that
+    bool afterField = false;   // right after a letter or a digit
+    for (size_t i = 0; i < points.size(); ++i) {
+        const char32_t c = points[i];
+        const bool beforeDigit = i + 1 < points.size() && IsDigit(points[i + 1]);
+        if ((c == u'-' || c == u'+' || c == u'\u2212') && fieldStarts && beforeDigit)
+            return true;
+        const bool fieldPoint = c == u'.' && afterField && !(i + 1 < points.size() && points[i + 1] == u'.');
+        if (QChar::isSpace(c)) {
+            fieldStarts = true;
+        } else if (IsPunctuationSeparator(c) && !fieldPoint) {
+            if (separatorSeen)
+                return true;
+            separatorSeen = fieldStarts = true;
+        } else {
+            separatorSeen = fieldStarts = false;
+        }
+        afterField = IsWordCharacter(c) || IsDigit(c);
+    }
+    return false;
+}
+
 struct Token {
-    enum Kind { Number, Word, Colon } kind = Number;
-    QString text;  // a word's letters
-    int value = 0; // a number's value
+    enum Kind { Number, Month, HalfDay, Colon, Filler } kind = Number;
+    int value = 0; // a number's value, a month's number, 1 for the afternoon
     qsizetype digits = 0;
+    bool joinedByTimeSeparator = false; // a number that the locale's time separator ties to the next
 };
 
-bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+// A word a date may hold: a month's name, a half of the day, or one passed over (a weekday, a word
+// of the locale's formats such as "г." or "de").
+struct Word {
+    Folded text;
+    Token::Kind kind;
+    int value;
+};
 
-bool IsSeparator(QChar c)
+// Orders words by their first character, for looking up the words that start with one.
+struct FirstCharacter {
+    bool operator()(const Word& w, char32_t c) const { return w.text.front() < c; }
+    bool operator()(char32_t c, const Word& w) const { return c < w.text.front(); }
+};
+
+// What reading a date in a locale needs to know of it.
+struct Reading {
+    explicit Reading(const QLocale& user);
+
+    const QLocale locale;
+    std::vector<Word> words; // by their first character, and the longest first among those
+    char32_t timeSeparator = U':';
+    PartOrder order;
+
+private:
+    void Add(const QString& word, Token::Kind kind, int value = 0);
+};
+
+void Reading::Add(const QString& word, Token::Kind kind, int value)
 {
-    return c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
-           c == QLatin1Char(',');
+    Folded text = Fold(word);
+    // Points and commas around a word are read as separators ("Aug." is "Aug").
+    while (!text.empty() && IsSeparator(text.back()))
+        text.pop_back();
+    while (!text.empty() && IsSeparator(text.front()))
+        text.erase(text.begin());
+    if (!text.empty() && std::none_of(text.begin(), text.end(), IsDigit))
+        words.push_back({std::move(text), kind, value});
+}
+
+Reading::Reading(const QLocale& user) : locale(user), order(OrderOf(user))
+{
+    for (int m = 1; m <= 12; ++m) {
+        Add(QLatin1String(Months[m - 1].longName), Token::Month, m);
+        Add(QLatin1String(Months[m - 1].shortName), Token::Month, m);
+        for (QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat}) {
+            Add(locale.monthName(m, type), Token::Month, m);
+            Add(locale.standaloneMonthName(m, type), Token::Month, m);
+        }
+    }
+    for (int d = 1; d <= 7; ++d) {
+        for (QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat}) {
+            Add(locale.dayName(d, type), Token::Filler);
+            Add(locale.standaloneDayName(d, type), Token::Filler);
+        }
+    }
+    Add(QStringLiteral("AM"), Token::HalfDay, 0);
+    Add(QStringLiteral("PM"), Token::HalfDay, 1);
+    Add(locale.amText(), Token::HalfDay, 0);
+    Add(locale.pmText(), Token::HalfDay, 1);
+    for (const LocaleFormat& f : LocaleFormats) {
+        const QString format = f.withTime ? locale.dateTimeFormat(f.type) : locale.dateFormat(f.type);
+        for (const FormatPiece& piece : FormatPieces(format)) {
+            if (piece.literal) {
+                for (const QString& word : piece.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    Add(word, Token::Filler);
+            }
+        }
+    }
+    std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+        return a.text.front() != b.text.front() ? a.text.front() < b.text.front() : a.text.size() > b.text.size();
+    });
+
+    // The one character between the hour and the minutes ("H.mm": a point), when it is not a colon.
+    const std::vector<FormatPiece> time = FormatPieces(locale.timeFormat(QLocale::ShortFormat));
+    for (size_t k = 0; k + 2 < time.size(); ++k) {
+        const QString& hour = time[k].text;
+        if (!time[k].literal && (hour.front() == QLatin1Char('h') || hour.front() == QLatin1Char('H')) &&
+            time[k + 1].literal && time[k + 1].text.size() == 1 && !time[k + 1].text.front().isSpace() &&
+            !time[k + 2].literal && time[k + 2].text.front() == QLatin1Char('m'))
+            timeSeparator = time[k + 1].text.front().unicode();
+    }
+}
+
+// The reading of the user's locale, made again when the locale changes.
+const Reading& ReadingFor(const QLocale& user)
+{
+    thread_local std::unique_ptr<Reading> reading;
+    if (!reading || reading->locale != user)
+        reading = std::make_unique<Reading>(user);
+    return *reading;
 }
 
 // The text's numbers, words and colons, the separators between them dropped; false when it holds
 // anything else, or a number longer than any part of a date.
-bool Split(const QString& text, std::vector<Token>& tokens)
+bool Split(const Folded& text, const Reading& reading, std::vector<Token>& tokens)
 {
-    for (qsizetype i = 0; i < text.size();) {
-        const QChar c = text[i];
-        if (IsSeparator(c)) {
-            ++i;
-        } else if (c == QLatin1Char(':')) {
-            tokens.push_back({Token::Colon, {}});
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = text[i];
+        if (c == U':') {
+            tokens.push_back({Token::Colon});
             ++i;
         } else if (IsDigit(c)) {
-            const qsizetype start = i;
-            while (i < text.size() && IsDigit(text[i]))
-                ++i;
-            if (i - start > MaxDigits)
+            const size_t start = i;
+            int value = 0;
+            for (; i < text.size() && IsDigit(text[i]); ++i)
+                value = value * 10 + QChar::digitValue(text[i]);
+            if (i - start > size_t(MaxDigits))
                 return false;
-            tokens.push_back({Token::Number, {}, text.mid(start, i - start).toInt(), i - start});
-        } else if (c.isLetter()) {
-            const qsizetype start = i;
-            while (i < text.size() && text[i].isLetter())
-                ++i;
-            tokens.push_back({Token::Word, text.mid(start, i - start)});
+            const bool joined = reading.timeSeparator != U':' && i + 1 < text.size() &&
+                                text[i] == reading.timeSeparator && IsDigit(text[i + 1]);
+            tokens.push_back({Token::Number, value, qsizetype(i - start), joined});
+        } else if (IsSeparator(c)) {
+            ++i;
         } else {
-            return false;
+            // The longest word that starts here.
+            const auto [from, to] = std::equal_range(reading.words.begin(), reading.words.end(), c, FirstCharacter());
+            const auto known = std::find_if(from, to, [&](const Word& w) {
+                return w.text.size() <= text.size() - i && std::equal(w.text.begin(), w.text.end(), text.begin() + i);
+            });
+            if (known == to)
+                return false;
+            if (known->kind != Token::Filler)
+                tokens.push_back({known->kind, known->value});
+            i += known->text.size();
         }
     }
     return true;
 }
 
-// The name a QString or a QLatin1String.
-template <class Name>
-bool SameWord(const QString& word, const Name& name)
+// Passes over a time of day from tokens[i] on: h:mm or h:mm:ss (or with the locale's own time
+// separator after a half of the day: "PM 10.30"), the hour 0 to 23, or 0 to 12 beside AM or PM,
+// before or after it; i ends past it. False when it is no time of day.
+bool SkipTime(const std::vector<Token>& tokens, size_t& i)
 {
-    return word.compare(name, Qt::CaseInsensitive) == 0;
-}
-
-// The month a name stands for, English or the locale's own, long or short, in any case; 0 for none.
-int MonthNumber(const QString& word, const QLocale& locale)
-{
-    for (int m = 1; m <= 12; ++m) {
-        const MonthName& name = Months[m - 1];
-        if (SameWord(word, QLatin1String(name.longName)) || SameWord(word, QLatin1String(name.shortName)))
-            return m;
-    }
-    for (int m = 1; m <= 12; ++m) {
-        for (QString name : {locale.monthName(m, QLocale::LongFormat), locale.monthName(m, QLocale::ShortFormat),
-                             locale.standaloneMonthName(m, QLocale::LongFormat),
-                             locale.standaloneMonthName(m, QLocale::ShortFormat)}) {
-            // A short name may end in a point ("Aug."), which the text's separators have dropped.
-            while (name.endsWith(QLatin1Char('.')))
-                name.chop(1);
-            if (!name.isEmpty() && SameWord(word, name))
-                return m;
-        }
-    }
-    return 0;
-}
-
-bool IsHalfDay(const QString& word, const QLocale& locale)
-{
-    return SameWord(word, QStringLiteral("AM")) || SameWord(word, QStringLiteral("PM")) ||
-           SameWord(word, locale.amText()) || SameWord(word, locale.pmText());
-}
-
-// Passes over a time of day from tokens[i] on: h:mm or h:mm:ss, the hour 0 to 23, or 0 to 12
-// before AM or PM; i ends past it. False when it is no time of day.
-bool SkipTime(const std::vector<Token>& tokens, size_t& i, const QLocale& locale)
-{
+    const bool halfDayBefore = tokens[i].kind == Token::HalfDay;
+    if (halfDayBefore)
+        ++i;
+    if (i >= tokens.size() || tokens[i].kind != Token::Number)
+        return false;
     const Token& hour = tokens[i];
     if (hour.digits > 2)
         return false;
     ++i;
-    // Minutes, then seconds, each after a colon.
-    for (int part = 0; part < 2 && i < tokens.size() && tokens[i].kind == Token::Colon; ++part) {
-        if (i + 1 >= tokens.size())
+    const size_t afterHour = i;
+    // Minutes, then seconds, each after a colon (or, after a half of the day, the time separator).
+    bool joined = halfDayBefore && hour.joinedByTimeSeparator;
+    for (int part = 0; part < 2 && i < tokens.size(); ++part) {
+        if (tokens[i].kind == Token::Colon)
+            ++i;
+        else if (!joined)
+            break;
+        if (i >= tokens.size())
             return false;
-        const Token& t = tokens[i + 1];
+        const Token& t = tokens[i];
         if (t.kind != Token::Number || t.digits != 2 || t.value > 59)
             return false;
-        i += 2;
+        joined = halfDayBefore && t.joinedByTimeSeparator;
+        ++i;
     }
-    if (i < tokens.size() && tokens[i].kind == Token::Word && IsHalfDay(tokens[i].text, locale)) {
+    if (i == afterHour)
+        return false; // an hour alone
+    if (!halfDayBefore && i < tokens.size() && tokens[i].kind == Token::HalfDay) {
         ++i;
         return hour.value <= 12;
     }
-    return hour.value <= 23;
+    return hour.value <= (halfDayBefore ? 12 : 23);
 }
 
 // A year as written: one or two digits mean 1930 to 2029, more are the year itself.
@@ -175,38 +420,56 @@ int FullYear(const Token& year)
 {
     if (year.digits > 2)
         return year.value;
-    return year.value < 30 ? 2000 + year.value : 1900 + year.value;
+    return year.value < FirstWindowYear % 100 ? 2000 + year.value : 1900 + year.value;
 }
 
 // The date a text names: three numbers, day, month and year in the locale's order (or year, month,
 // day when the first has more than two digits), or a month name and two numbers, the day before
 // the year (unless the first has more than two digits); a time of day may stand before or after
-// them. An invalid date for anything else.
-QDate ReadDate(const QString& text, const QLocale& locale)
+// them, weekdays and the words of the locale's formats anywhere. An invalid date for anything else.
+QDate ReadDate(const Folded& text, const Reading& reading)
 {
     std::vector<Token> tokens;
-    if (!Split(text, tokens))
+    if (!Split(text, reading, tokens))
         return {};
     std::vector<Token> numbers;
     int month = 0;
     bool timeSeen = false;
     for (size_t i = 0; i < tokens.size();) {
         const Token& t = tokens[i];
-        if (t.kind == Token::Number && i + 1 < tokens.size() && tokens[i + 1].kind == Token::Colon) {
-            if (timeSeen || !SkipTime(tokens, i, locale))
+        const bool next = i + 1 < tokens.size();
+        const bool timeStarts = (t.kind == Token::Number && next && tokens[i + 1].kind == Token::Colon) ||
+                                (t.kind == Token::HalfDay && next && tokens[i + 1].kind == Token::Number);
+        if (timeStarts) {
+            if (timeSeen || !SkipTime(tokens, i))
                 return {};
             timeSeen = true;
         } else if (t.kind == Token::Number) {
             numbers.push_back(t);
             ++i;
-        } else if (t.kind == Token::Word && month == 0) {
-            month = MonthNumber(t.text, locale);
-            if (month == 0)
-                return {};
+        } else if (t.kind == Token::Month && month == 0) {
+            month = t.value;
             ++i;
         } else {
             return {};
         }
+    }
+
+    // A time written with the locale's own separator ("22.30", "Kl. 12.00") after the date: the
+    // last two or three numbers, tied by that separator, when there are more than the date needs.
+    const size_t needed = month > 0 ? 2 : 3;
+    if (!timeSeen && numbers.size() > needed) {
+        size_t first = numbers.size() - 1;
+        while (first > 0 && numbers[first - 1].joinedByTimeSeparator)
+            --first;
+        const size_t parts = numbers.size() - first;
+        if (first != needed || parts < 2 || parts > 3 || numbers[first].digits > 2 || numbers[first].value > 23)
+            return {};
+        for (size_t k = first + 1; k < numbers.size(); ++k) {
+            if (numbers[k].digits != 2 || numbers[k].value > 59)
+                return {};
+        }
+        numbers.resize(first);
     }
 
     Token day;
@@ -220,7 +483,7 @@ QDate ReadDate(const QString& text, const QLocale& locale)
     } else {
         if (numbers.size() != 3)
             return {};
-        const PartOrder order = numbers[0].digits > 2 ? YearMonthDay : OrderOf(locale);
+        const PartOrder order = numbers[0].digits > 2 ? YearMonthDay : reading.order;
         Token monthNumber;
         for (size_t k = 0; k < order.size(); ++k) {
             switch (order[k]) {
@@ -247,11 +510,14 @@ int32_t DateToYMD(const QString& sDate)
         return 0;
     const QLocale user;
     const QString text = sDate.trimmed();
-    QDate date = ReadDate(text, user);
-    if (!date.isValid()) {
-        // The locale's own long form, weekday and words included ("Wednesday, August 31, 2016").
-        date = user.toDate(text, QLocale::LongFormat);
-    }
+    const Folded folded = Fold(text);
+    if (HasSignOrEmptyField(folded))
+        vb::Raise(vb::errTypeMismatch);
+    // The project's own reading first: it is quick, and where it reads a text it reads it as the
+    // locale's formats do. They read the rest ("2016-08-31T22:30:00", a time zone's name).
+    QDate date = ReadDate(folded, ReadingFor(user));
+    if (!date.isValid())
+        date = ReadByLocaleFormats(text, user);
     if (!date.isValid() || date.year() < MinYear || date.year() > MaxYear)
         vb::Raise(vb::errTypeMismatch);
     return date.year() * 10000 + date.month() * 100 + date.day();

@@ -10,6 +10,8 @@
 #include <QTime>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -47,7 +49,8 @@ TEST(FormatYMD, WritesTheDateByItsFlags)
 // Makes name the user's locale while it lives.
 class UserLocale {
 public:
-    explicit UserLocale(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
+    explicit UserLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    explicit UserLocale(const char* name) : UserLocale(QLocale(QString::fromLatin1(name))) {}
     ~UserLocale() { QLocale::setDefault(saved); }
     UserLocale(const UserLocale&) = delete;
     UserLocale& operator=(const UserLocale&) = delete;
@@ -159,6 +162,7 @@ TEST(DateToYMD, ReadsTheLocalesOrderMonthNamesTimesAndTwoDigitYears)
         {"en_US", "8/31/2016 10:30:60", Refused},
         {"en_US", "8/31/2016 10:30 XM", Refused},
         {"en_US", "8/31/2016 PM", Refused},
+        {"en_US", "Aug 31, 2016 PM 8", Refused},
         {"en_US", "8/31/2016 10:30 10:30", Refused},
         {"en_US", "8/31/2016 10:", Refused},
         {"en_US", "8/31/2016 +1", Refused},
@@ -196,11 +200,89 @@ TEST(DateToYMD, ReadsTheLocalesOrderMonthNamesTimesAndTwoDigitYears)
         {"de_DE", "31.08.2016 25:00", Refused},
         {"de_DE", "31. Augus 2016", Refused},
         {"de_DE", "kein Datum", Refused},
+        // A two-digit year of a leap day beside the words of the locale's format; the locale's digits;
+        // a half of the day before the time; points after numbers and words.
+        {"bg_BG", "29.02.00 г.", 20000229},
+        {"ar_EG", "٣١/٨/٢٠١٦", 20160831},
+        {"ko_KR", "16. 8. 31. 오후 10:30", 20160831},
+        {"hu_HU", "2016. 08. 31.", 20160831},
+        {"en_US", "Aug., 31, 2016", 20160831},
+        // A time with the locale's own separator.
+        {"id_ID", "29/02/00 12.00", 20000229},
+        {"fi_FI", "31.8.16 22.30", 20160831},
+        {"fi_FI", "31.8.2016 22.30.15.1", Refused},
+        {"fi_FI", "31.8.2016 22.60", Refused},
+        // ISO 8601 in any locale, with its time, a blank for the T, or a zone.
+        {"de_DE", "2016-08-31T22:30:00", 20160831},
+        {"de_DE", "2016-08-31T22:30:00+02:00", 20160831},
+        {"en_US", "2016-08-31 22:30", 20160831},
+        {"en_US", "2016-08-31T25:30", Refused},
+        // In the C locale month, day, year, as the C library writes them.
+        {"C", "08/31/16", 20160831},
+        {"C", "8/31/2016 10:30 PM", 20160831},
+        {"C", "31 Aug 2016", 20160831},
+        {"C", "31/08/16", Refused},
+        // A sign, or an empty field between separators: no date.
+        {"en_US", "-1/1/2000", Refused},
+        {"en_US", "+1/1/2000", Refused},
+        {"en_US", "1/1/-2000", Refused},
+        {"en_US", "1 -1 2000", Refused},
+        {"en_US", "1//1//2000", Refused},
+        {"en_US", ",1,,1,,2000", Refused},
+        {"en_US", "1/-1/2000", Refused},
+        {"en_US", "/1/1/2000", Refused},
+        {"en_US", "1/ /1/2000", Refused},
+        {"de_DE", "1..1.2000", Refused},
     };
     for (const Case& c : cases) {
         UserLocale user(c.locale);
         EXPECT_EQ(ReadOrError(QString::fromUtf8(c.text)), c.ymd) << c.locale << " " << c.text;
     }
+}
+
+TEST(DateToYMD, ReadsEveryDateEachLocaleWritesAndIsoDatesInEachLocale)
+{
+    const QDateTime moments[] = {
+        {QDate(2016, 2, 29), QTime(9, 5)},
+        {QDate(1930, 1, 1), QTime(0, 0)},
+        {QDate(2029, 12, 31), QTime(23, 59, 59)},
+        {QDate(2016, 8, 31), QTime(22, 30)},
+    };
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(locales.size(), 300);
+    int texts = 0;
+    QStringList failures;
+    QSet<QString> failingLocales;
+    for (const QLocale& locale : locales) {
+        UserLocale user(locale);
+        for (const QDateTime& moment : moments) {
+            const QDate day = moment.date();
+            const int32_t ymd = day.year() * 10000 + day.month() * 100 + day.day();
+            const QString written[] = {
+                locale.toString(day, QLocale::ShortFormat),
+                locale.toString(day, QLocale::LongFormat),
+                locale.toString(day, QLocale::NarrowFormat),
+                locale.toString(moment, QLocale::ShortFormat),
+                locale.toString(moment, QLocale::NarrowFormat),
+                day.toString(Qt::ISODate),
+                moment.toString(Qt::ISODate),
+                moment.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+            };
+            for (const QString& text : written) {
+                ++texts;
+                const int32_t read = ReadOrError(text);
+                if (read == ymd)
+                    continue;
+                failingLocales.insert(locale.name());
+                failures << locale.name() + QStringLiteral(" \"") + text + QStringLiteral("\" gives ") +
+                                QString::number(read);
+            }
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << texts << " texts fail, in " << failingLocales.size()
+                                    << " locales; the first:\n"
+                                    << failures.mid(0, 40).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(DateToYMD, ReadsBackEveryTextFormatYMDWrites)
