@@ -4,13 +4,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QTest>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMenu>
 #include <QPixmap>
+#include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <memory>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -87,6 +93,50 @@ bool ClickMenuEntry(QWidget* popup, const QString& text, Qt::MouseButton button)
 }
 
 QString RegistryPath() { return qEnvironmentVariable("QUORVANE_REGISTRY"); }
+
+HelperRun RunWithTimeLimit(const QString& program, const QStringList& args, int limitMs,
+                           const std::function<void(QProcess&)>& prepare)
+{
+    QProcess process;
+    if (prepare)
+        prepare(process);
+    process.start(program, args);
+    HelperRun run;
+    run.ended = process.waitForFinished(limitMs);
+    if (!run.ended && process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    if (run.ended && process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.output = process.readAllStandardOutput();
+    run.errors = process.readAllStandardError();
+    return run;
+}
+
+int InChildWithTimeLimit(const std::function<int()>& body, int limitMs)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    if (pid < 0)
+        return -2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        if (done < 0 && errno != EINTR)
+            return -2;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 QString SaveShot(QWidget* w, const QString& name)
 {

@@ -3,7 +3,10 @@
 // and a way to act on a modal window from inside its own event loop.
 #include "platform/MsgBox.h"
 
+#include <QByteArray>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -44,6 +47,23 @@ QString RegistryPath();
 // How long a test waits for a window manager to frame or place a window: ample on a loaded machine
 // running many displays at once; each wait ends as soon as its condition holds.
 inline constexpr int kWindowManagerWaitMs = 10000;
+
+// A helper program's run under a time limit.
+struct HelperRun {
+    bool ended = false; // it ended by itself within the limit (else it was killed, or never started)
+    int exitCode = -1;  // its exit code when it exited; -1 when it crashed, was killed or never started
+    QByteArray output;  // what it wrote on standard output
+    QByteArray errors;  // what it wrote on standard error
+};
+
+// Runs `program` with `args` until it ends, killing it once `limitMs` have passed. `prepare` sets
+// the process up before it starts: environment, working folder, what the new process does first.
+HelperRun RunWithTimeLimit(const QString& program, const QStringList& args, int limitMs,
+                           const std::function<void(QProcess&)>& prepare = {});
+
+// Runs `body` in a child process (a fork of this one) and gives the code it returns; -1 when it did
+// not end within `limitMs` (it is then killed), -2 when it ended other than by returning.
+int InChildWithTimeLimit(const std::function<int()>& body, int limitMs);
 
 // Saves a widget's picture to $QUORVANE_SHOTS (default build/shots) and returns the file's path.
 QString SaveShot(QWidget* w, const QString& name);

@@ -2,6 +2,7 @@
 // its log and shared memory beside it; a link in place of the file followed to its target's folder;
 // and a FIFO in place of a database or one of its side files refused at once, never waited on.
 #include "DeepFolder.h"
+#include "TestSupport.h"
 #include "platform/FolderVfs.h"
 
 #include <QFile>
@@ -10,15 +11,11 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using testing_support::MakeDeepFolder;
@@ -133,26 +130,6 @@ TEST(FolderVfsTest, ALinkInPlaceOfTheFileIsFollowedToItsTargetsFolder)
     EXPECT_EQ(errno, ELOOP);
 }
 
-// Runs body in a child process; its exit code, or -1 when it did not end within ten seconds (it is
-// then killed).
-int InChild(const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(body());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
-
 // With nothing looked at beforehand: the race in which a FIFO takes a file's place after the
 // caller looked ends the same way.
 TEST(FolderVfsTest, AFifoIsRefusedAtOnceInPlaceOfADatabaseOrItsSideFiles)
@@ -187,14 +164,16 @@ TEST(FolderVfsTest, AFifoIsRefusedAtOnceInPlaceOfADatabaseOrItsSideFiles)
         const QByteArray fifo = QFile::encodeName(top.path()) + '/' + c.fifo;
         ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
         // 0: refused; 1: the database answered as if nothing were wrong.
-        const int outcome = InChild([&] {
-            sqlite3* db = nullptr;
-            int rc = OpenThrough(folder, c.flags, &db);
-            if (rc == SQLITE_OK)
-                rc = Exec(db, "SELECT * FROM t");
-            sqlite3_close(db);
-            return rc == SQLITE_OK ? 1 : 0;
-        });
+        const int outcome = testing_support::InChildWithTimeLimit(
+            [&] {
+                sqlite3* db = nullptr;
+                int rc = OpenThrough(folder, c.flags, &db);
+                if (rc == SQLITE_OK)
+                    rc = Exec(db, "SELECT * FROM t");
+                sqlite3_close(db);
+                return rc == SQLITE_OK ? 1 : 0;
+            },
+            10000);
         EXPECT_EQ(outcome, 0) << "-1: it waited";
         struct stat st {};
         EXPECT_EQ(::lstat(fifo.constData(), &st), 0);

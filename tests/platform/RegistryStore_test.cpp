@@ -7,6 +7,7 @@
 #include "DeepFolder.h"
 #include "FreshRegistry.h"
 #include "RunningCopy.h"
+#include "TestSupport.h"
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
@@ -68,18 +69,16 @@ protected:
     static std::string Access(const QStringList& args, std::string* errors = nullptr,
                               const std::function<void()>& setup = {})
     {
-        QProcess helper;
-        if (setup)
-            helper.setChildProcessModifier(setup);
-        helper.start(QCoreApplication::applicationDirPath() + QStringLiteral("/registry_access"), args);
-        if (!helper.waitForFinished(20000)) {
-            helper.kill();
-            helper.waitForFinished(5000);
+        const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/registry_access");
+        const auto run = testing_support::RunWithTimeLimit(helper, args, 20000, [&](QProcess& process) {
+            if (setup)
+                process.setChildProcessModifier(setup);
+        });
+        if (!run.ended)
             return "<hung>";
-        }
         if (errors)
-            *errors = helper.readAllStandardError().toStdString();
-        return QString::fromUtf8(helper.readAllStandardOutput())
+            *errors = run.errors.toStdString();
+        return QString::fromUtf8(run.output)
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
             .join(QLatin1Char(' '))
             .toStdString();

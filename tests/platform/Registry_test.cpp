@@ -1,5 +1,6 @@
 // The settings store: typed values kept byte for byte, names without regard to case, stable
 // enumeration, delete rules, result codes, several processes at once, kills and damaged files.
+#include "TestSupport.h"
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
@@ -875,19 +876,19 @@ protected:
     // wrote on standard error.
     QStringList AsUser(const QStringList& args, QString* errors = nullptr) const
     {
-        QProcess helper;
-        helper.setChildProcessModifier([] {
-            if (geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(OrdinaryGroup) != 0 ||
-                                   ::setuid(OrdinaryUser) != 0))
-                ::_exit(125);
+        const auto run = testing_support::RunWithTimeLimit(helperCopy, args, 60000, [](QProcess& helper) {
+            helper.setChildProcessModifier([] {
+                if (geteuid() == 0 &&
+                    (::setgroups(0, nullptr) != 0 || ::setgid(OrdinaryGroup) != 0 || ::setuid(OrdinaryUser) != 0))
+                    ::_exit(125);
+            });
         });
-        helper.start(helperCopy, args);
-        EXPECT_TRUE(helper.waitForFinished(60000));
-        const QString written = QString::fromUtf8(helper.readAllStandardError());
+        EXPECT_TRUE(run.ended);
+        const QString written = QString::fromUtf8(run.errors);
         if (errors)
             *errors = written;
-        EXPECT_EQ(helper.exitCode(), 0) << written.toStdString();
-        return QString::fromUtf8(helper.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(run.exitCode, 0) << written.toStdString();
+        return QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     // Left and Top as the user reads them, separated by a blank.
     std::string Get() const

@@ -1,6 +1,7 @@
 // Where the settings file lives: the config and home folders (the password database standing in
 // for a missing home), an account without a home running without a store, and names that are not
 // UTF-8 kept byte for byte by the store, its set-aside files and the instance lock.
+#include "TestSupport.h"
 #include "platform/Instance.h"
 #include "platform/Registry.h"
 #include "platform/SettingsFile.h"
@@ -157,20 +158,20 @@ TEST(SettingsFileTest, AnAccountWithoutAHomeRunsWithoutAStore)
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(helperCopy).constData(), 0755), 0);
     const auto run = [&helperCopy](const QStringList& args) {
-        QProcess helper;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "QUORVANE_REGISTRY"})
-            env.remove(QString::fromLatin1(name));
-        helper.setProcessEnvironment(env);
-        helper.setWorkingDirectory(QStringLiteral("/"));
-        helper.setChildProcessModifier([] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(Unknown) != 0 || ::setuid(Unknown) != 0)
-                ::_exit(125);
+        const auto done = testing_support::RunWithTimeLimit(helperCopy, args, 60000, [](QProcess& helper) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* name : {"HOME", "XDG_CONFIG_HOME", "QUORVANE_REGISTRY"})
+                env.remove(QString::fromLatin1(name));
+            helper.setProcessEnvironment(env);
+            helper.setWorkingDirectory(QStringLiteral("/"));
+            helper.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(Unknown) != 0 || ::setuid(Unknown) != 0)
+                    ::_exit(125);
+            });
         });
-        helper.start(helperCopy, args);
-        EXPECT_TRUE(helper.waitForFinished(60000));
-        EXPECT_EQ(helper.exitCode(), 0);
-        return QString::fromUtf8(helper.readAllStandardOutput());
+        EXPECT_TRUE(done.ended);
+        EXPECT_EQ(done.exitCode, 0);
+        return QString::fromUtf8(done.output);
     };
     EXPECT_EQ(run({QStringLiteral("path")}), QStringLiteral("\n"));
     EXPECT_EQ(run({QStringLiteral("set"), QStringLiteral("Software\\Quorvane"), QStringLiteral("v"),

@@ -1,7 +1,10 @@
 // The main window's pictures come from the built-in resources; each must load and keep the size
-// that the window's layout and the tapping-point dots were placed for (15 twips to a pixel).
-#include <QSvgRenderer>
+// that the window's layout and the tapping-point dots were placed for (15 twips to a pixel), and
+// the hands lie whole inside theirs.
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
+#include <QSvgRenderer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,5 +50,28 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, Pictures,
                              name.chop(4);
                              return name.toStdString();
                          });
+
+// A hand is drawn whole, fingertips to a wrist that fades out, inside its frame: nothing reaches
+// the frame's edge, where it would end in a straight cut.
+TEST(HandPictures, LieWholeInsideTheirFrames)
+{
+    for (const char* path : {":/hand_left.svg", ":/hand_right.svg"}) {
+        QSvgRenderer svg(QString::fromLatin1(path));
+        QImage image(svg.defaultSize(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        svg.render(&painter);
+        painter.end();
+        const int border = 2;
+        int touching = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool edge =
+                    x < border || y < border || x >= image.width() - border || y >= image.height() - border;
+                touching += edge && qAlpha(image.pixel(x, y)) != 0 ? 1 : 0;
+            }
+        EXPECT_EQ(touching, 0) << path << ": pixels drawn along the frame's edge";
+    }
+}
 
 } // namespace

@@ -12,9 +12,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -239,15 +243,45 @@ TEST_F(WhatIsItTest, OpensCentredOverTheActiveWindow)
     big.Unload();
 }
 
+// The start-up option shows as the captions of the two buttons: the window's pictures with the
+// option on and off differ there and nowhere else, and each button shows ink as wide as its caption.
+// The pictures go to the shots folder as well, for a person to look at.
 TEST_F(WhatIsItTest, ShotsInBothOptionStates)
 {
+    QImage shots[2];
+    QRegion buttons;
     for (int option : {1, 0}) {
+        SCOPED_TRACE(option);
         SetOption(option);
         frmWhatIsIt* w = Open();
+        shots[option] = w->grab().toImage();
+        for (vb::PushButton* button : {w->cmdOK, w->cmdCancel}) {
+            const QRect place(button->mapTo(w, QPoint(0, 0)), button->size());
+            buttons += place;
+            // The dark pixels inside the button's frame.
+            int left = place.right(), right = place.left();
+            for (int y = place.top() + 4; y <= place.bottom() - 4; ++y)
+                for (int x = place.left() + 4; x <= place.right() - 4; ++x)
+                    if (qGray(shots[option].pixel(x, y)) < 100) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            const QString text = QString(button->Caption()).remove(QLatin1Char('&'));
+            EXPECT_NEAR(right + 1 - left, QFontMetrics(button->font()).horizontalAdvance(text), 3)
+                << text.toStdString();
+        }
         testing_support::SaveShot(w, option ? "frmWhatIsIt_option_on" : "frmWhatIsIt_option_off");
         w->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    ASSERT_EQ(shots[0].size(), shots[1].size());
+    int inside = 0, outside = 0;
+    for (int y = 0; y < shots[0].height(); ++y)
+        for (int x = 0; x < shots[0].width(); ++x)
+            if (shots[0].pixel(x, y) != shots[1].pixel(x, y))
+                ++(buttons.contains(QPoint(x, y)) ? inside : outside);
+    EXPECT_GT(inside, 0) << "the buttons show the option's state";
+    EXPECT_EQ(outside, 0) << "nothing else changes with it";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The program started as the user starts it, where it cannot show a window: it says why in one
 // line and ends with status 1, having written nothing.
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -115,19 +117,14 @@ TEST(ProgramStart, WhereNoWindowCanBeShownItSaysWhyInOneLineAndEndsWithStatusOne
             env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
         env.insert(QStringLiteral("QUORVANE_REGISTRY"), folder.filePath(QStringLiteral("registry.db")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(QUORVANE_PROGRAM), c.arguments);
-        const bool ended = program.waitForFinished(20000);
-        if (!ended)
-            program.kill();
-        ASSERT_TRUE(ended);
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 1);
-        const QByteArray said = program.readAllStandardError();
+        const auto program = testing_support::RunWithTimeLimit(QStringLiteral(QUORVANE_PROGRAM), c.arguments, 20000,
+                                                               [&](QProcess& p) { p.setProcessEnvironment(env); });
+        ASSERT_TRUE(program.ended);
+        EXPECT_EQ(program.exitCode, 1);
+        const QByteArray said = program.errors;
         EXPECT_THAT(said.toStdString(), c.line);
         EXPECT_EQ(said.count('\n'), 1) << "one line";
-        EXPECT_EQ(program.readAllStandardOutput(), QByteArray());
+        EXPECT_EQ(program.output, QByteArray());
         // Nothing was written: no store, no lock beside it.
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }

@@ -85,16 +85,13 @@ protected:
     // printed, or "<hung>". *errors (when given) gets what it wrote on standard error.
     static QByteArray StartInAProcess(QString* errors = nullptr)
     {
-        QProcess start;
-        start.start(QCoreApplication::applicationDirPath() + QStringLiteral("/start_up"), QStringList{});
-        if (!start.waitForFinished(10000)) {
-            start.kill();
-            start.waitForFinished(5000);
+        const auto run = testing_support::RunWithTimeLimit(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/start_up"), {}, 10000);
+        if (!run.ended)
             return "<hung>";
-        }
         if (errors)
-            *errors = QString::fromUtf8(start.readAllStandardError());
-        return start.readAllStandardOutput();
+            *errors = QString::fromUtf8(run.errors);
+        return run.output;
     }
     // Runs Main; a modal window still open after a while is closed (and counted) so the test ends.
     int RunMainClosingStrayModals()

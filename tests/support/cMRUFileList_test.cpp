@@ -376,19 +376,17 @@ TEST_F(RecentFiles, AFailedWriteKeepsTheOldListAndALinkIsReplacedNotWrittenThrou
 // ---- An ordinary user's permissions ----
 
 // Runs body in a child process as an ordinary user (nobody, when the tests run as root, whom file
-// permissions do not bind) and gives its exit code; -1 when it did not end by itself.
+// permissions do not bind) and gives its exit code; negative when it did not end by itself within
+// twenty seconds.
 int AsOrdinaryUser(const std::function<int()>& body)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0))
-            ::_exit(125);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return testing_support::InChildWithTimeLimit(
+        [&] {
+            if (geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0))
+                return 125;
+            return body();
+        },
+        20000);
 }
 
 // Run as root, the tests hand the user's files to nobody; otherwise they are the user's already.
