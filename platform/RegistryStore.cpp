@@ -423,6 +423,9 @@ void RegistryStore::EndUse()
     if (--uses > 0)
         return;
     const bool wasSound = db && openedSound && !damaged;
+    // As at the opening: a file this user may only read cannot be moved safely.
+    const bool onlyRead = readOnly;
+    const QByteArray refusal = newer ? QByteArray("a newer version of Quorvane wrote it") : writeRefusal;
     // The last connection to close folds the log into the file and removes it with the shared
     // memory; the file is then as the next look will see it.
     Disconnect();
@@ -430,7 +433,10 @@ void RegistryStore::EndUse()
     if (damaged) {
         damaged = false;
         sound = {};
-        MoveAside(Path(), damagedFile);
+        if (onlyRead)
+            Report(Path(), "is damaged and cannot be set aside: " + refusal + "; no settings are saved.");
+        else
+            MoveAside(Path(), damagedFile);
     } else if (wasSound) {
         sound = Stamp();
     }
