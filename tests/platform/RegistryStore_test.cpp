@@ -4,6 +4,7 @@
 // up or loses the values, and what keeps settings from being kept is said once on standard error.
 // A store in a folder of any depth keeps its settings. Saves that could hang run in a helper
 // process given a time limit.
+#include "DamagedStore.h"
 #include "DeepFolder.h"
 #include "FreshRegistry.h"
 #include "RunningCopy.h"
@@ -560,15 +561,7 @@ QByteArray Single(const QString& file, const char* sql)
 TEST_F(HostileStore, AnIndexThatNoLongerMatchesItsTableIsSetAside)
 {
     Plant("SELECT 1");
-    const QByteArray root = Single(File(), "SELECT rootpage FROM sqlite_master WHERE name = 'vals_by_name'");
-    const QByteArray made = Single(File(), "SELECT sql FROM sqlite_master WHERE name = 'vals_by_name'");
-    ASSERT_FALSE(made.contains('\''));
-    // Each step on a connection of its own, which reads the schema as the last one left it.
-    Run("PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE name = 'vals_by_name'");
-    Run("DELETE FROM vals");
-    Run(("PRAGMA writable_schema = ON; INSERT INTO sqlite_master VALUES ('index', 'vals_by_name', 'vals', " + root +
-         ", '" + made + "')")
-            .constData());
+    ASSERT_TRUE(testing_support::EmptyValuesBehindTheirIndex(QFile::encodeName(File())));
     ASSERT_EQ(Single(File(), "PRAGMA quick_check"), "ok");
     ASSERT_NE(Single(File(), "PRAGMA integrity_check"), "ok");
 
