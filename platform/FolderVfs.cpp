@@ -1,5 +1,7 @@
 #include "platform/FolderVfs.h"
 
+#include "platform/FileIdentity.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -76,11 +78,6 @@ QByteArray ReadLinkAt(int folder, const QByteArray& leaf)
         }
         target.resize(target.size() * 2);
     }
-}
-
-bool SameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace

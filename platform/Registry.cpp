@@ -186,6 +186,9 @@ constexpr Listing SubkeyListing = {
 struct OpenKey {
     int64_t id;
     uint32_t rights;
+    // The file the key was opened in (RegistryStore::FileGeneration); 0 for a root, which every
+    // file has.
+    uint64_t file = 0;
 };
 
 // The process's one view of the store: the file, the key handles opened on it, and the lock that
@@ -219,6 +222,14 @@ public:
     // A query's first step as a result code: ERROR_SUCCESS on a row, `none` when there is none.
     int32_t Row(int rc, int32_t none) { return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? none : Fail(rc); }
 
+    // A listing's place is a place in the file one connection reads: the use that ends closes it.
+    void EndUse()
+    {
+        RegistryStore::EndUse();
+        if (!InUse())
+            places.clear();
+    }
+
     void CloseAndForgetHandles()
     {
         Close();
@@ -246,7 +257,9 @@ public:
         do {
             nextHandle = nextHandle >= LastHandle ? FirstHandle : nextHandle + HandleStep;
         } while (handles.count(nextHandle));
-        handles.emplace(nextHandle, key);
+        OpenKey inFile = key;
+        inFile.file = FileGeneration();
+        handles.emplace(nextHandle, inFile);
         return nextHandle;
     }
 
@@ -272,6 +285,20 @@ Store& theStore()
     return store;
 }
 
+// One use of the store, with its lock held: the file opened inside it is closed when the
+// outermost use ends.
+class Use {
+public:
+    explicit Use(Store& store) : s(store), lock(store.mutex) { s.BeginUse(); }
+    ~Use() { s.EndUse(); }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+private:
+    Store& s;
+    StoreLock lock;
+};
+
 // ---- How every call begins ----
 
 // A file that cannot be opened answers the store's own reason (writers); readers answer as if
@@ -285,7 +312,7 @@ template <class Body>
 int32_t withHandle(HKEY hKey, uint32_t right, int32_t checked, Body body)
 {
     Store& s = theStore();
-    StoreLock lock(s.mutex);
+    const Use use(s);
     OpenKey key;
     if (int32_t r = s.ResolveFor(hKey, right, &key))
         return r;
@@ -302,6 +329,9 @@ int32_t onKey(HKEY hKey, uint32_t right, int32_t checked, std::optional<int32_t>
     return withHandle(hKey, right, checked, [&](Store& s, const OpenKey& key) -> int32_t {
         if (int32_t r = s.Ensure())
             return unopened.value_or(r);
+        // Another file stands at the path since the key was opened: its rows are not that key's.
+        if (key.file != 0 && key.file != s.FileGeneration())
+            return ERROR_KEY_DELETED;
         return body(s, key);
     });
 }
@@ -784,8 +814,22 @@ int32_t RegCloseKey(HKEY hKey)
 int32_t RegistryTransaction(const std::function<int32_t()>& body)
 {
     Store& s = theStore();
-    StoreLock lock(s.mutex);
+    const Use use(s);
     return s.Write([&]() -> int32_t { return body(); });
+}
+
+RegistryUse::RegistryUse()
+{
+    Store& s = theStore();
+    s.mutex.lock();
+    s.BeginUse();
+}
+
+RegistryUse::~RegistryUse()
+{
+    Store& s = theStore();
+    s.EndUse();
+    s.mutex.unlock();
 }
 
 void RegistryCloseStore()

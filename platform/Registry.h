@@ -4,7 +4,9 @@
 // way it was designed. Everything lives in one SQLite file per user:
 //   $QUORVANE_REGISTRY, else $XDG_CONFIG_HOME/Quorvane/registry.db (~/.config/... when unset);
 //   platform/SettingsFile.h says how the file is found.
-// The file is opened on the first call, not at start-up. All four hives live in that one file.
+// The file is opened on the first call, not at start-up, and closed again when the call ends (or the
+// RegistryUse around a group of calls): nothing of it is held between calls, so a file put in its
+// place, or a folder made anew, is what the next call uses. All four hives live in that one file.
 //
 // Names of keys and values are compared without regard to case and keep the case they were created
 // with. Paths separate levels with '\'. Texts are UTF-8 bytes (our "ANSI code page").
@@ -14,12 +16,14 @@
 // Several processes may use the same file at once; each write is one atomic transaction, and
 // RegistryTransaction makes several writes one.
 //
-// A store this user may read but not write (the file or its folder read-only) answers the readers
-// and refuses every write, without leaving any file beside it. A store written by a newer version
-// of the program is read as far as this version understands it and never written. A file that is
-// damaged or not a store of ours is kept beside the store under a new name and a new store is
-// started, unless a process has that file open: it then stays as it is, reads answer nothing and
-// writes are refused until the file is free. Something other than a plain file in the store's place
+// A store this user may read but not write (the file or its folder read-only), or that cannot be
+// opened for writing for another reason (a full disk), answers the readers and refuses every
+// write, without leaving any file beside it. A store written by a newer version of the program is
+// read as far as this version understands it and never written. A file that is damaged or not a
+// store of ours is kept beside the store under a new name and a new store is started, unless a
+// process has that file open: it then stays as it is, reads answer nothing and writes are refused
+// until the file is free. Damage that a call meets in a file that looked sound fails that call
+// and the rest of its use, and the file is then set aside in the same way. Something other than a plain file in the store's place
 // or in that of its side files (a FIFO, a folder, a device) is never opened: reads answer nothing
 // and writes are refused. The store may lie in a folder of any depth.
 //
@@ -139,6 +143,18 @@ int32_t RegCloseKey(HKEY hKey);
 // one that fails is undone alone, one that succeeds is kept only with the outer one. Answers
 // body's result, or the store's error (without running body) when the store cannot be written.
 int32_t RegistryTransaction(const std::function<int32_t()>& body);
+
+// A group of calls made together, as one use of the store: the file is opened (and looked at) once
+// for all of them and closed when the outermost RegistryUse ends. Other threads' calls wait until
+// then. A key handle outlives a use, but once another file stands at the store's path it answers
+// ERROR_KEY_DELETED.
+class RegistryUse {
+public:
+    RegistryUse();
+    ~RegistryUse();
+    RegistryUse(const RegistryUse&) = delete;
+    RegistryUse& operator=(const RegistryUse&) = delete;
+};
 
 // For tests and tools: closes the store and every open key handle, so that the next call opens the
 // file that QUORVANE_REGISTRY (or the default) names then.

@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/FileIdentity.h"
 #include "platform/FileLock.h"
 #include "platform/SettingsFile.h"
 
@@ -125,6 +126,14 @@ QByteArray Reason(sqlite3* conn, int rc)
     return text;
 }
 
+// Why a connection could not be used, in the system's words where a file failed it (a full disk,
+// say), else in SQLite's.
+QByteArray WriteFailure(sqlite3* conn)
+{
+    const int system = sqlite3_system_errno(conn);
+    return system != 0 ? QByteArray(std::strerror(system)) : QByteArray(sqlite3_errmsg(conn));
+}
+
 // Opens a connection to a store file by its folder's alias (or to ":memory:"). A store is data,
 // never code: nothing that the file brings runs (no trigger, no view, no function its schema
 // names), and no statement may change the file other than through its rows. The connection is
@@ -210,8 +219,7 @@ bool FileIsOpenAnywhere(const SqliteFolder& folder)
             continue;
         while (const dirent* fd = ::readdir(fds)) {
             struct stat st {};
-            if (fd->d_name[0] != '.' && ::fstatat(::dirfd(fds), fd->d_name, &st, 0) == 0 &&
-                st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+            if (fd->d_name[0] != '.' && ::fstatat(::dirfd(fds), fd->d_name, &st, 0) == 0 && SameFile(st, target)) {
                 open = true;
                 break;
             }
@@ -276,6 +284,22 @@ void RemoveUnwritableLeftovers(const SqliteFolder& folder)
         ::unlinkat(folder.Fd(), wal.constData(), 0);
 }
 
+// What an opening for writing that failed (on a full disk, say) may leave beside the store: an
+// empty log and shared memory half made. A reader would take them for a writer's and fail on
+// them too, so once no process uses the store they are removed; a log that holds data is kept.
+void RemoveFailedOpeningLeftovers(const SqliteFolder& folder)
+{
+    struct stat log {};
+    const QByteArray wal = folder.Name() + WalSuffix;
+    const bool noLog = ::fstatat(folder.Fd(), wal.constData(), &log, AT_SYMLINK_NOFOLLOW) != 0;
+    if ((!noLog && !(S_ISREG(log.st_mode) && log.st_size == 0)) || StoreInUse(folder))
+        return;
+    if (!noLog)
+        ::unlinkat(folder.Fd(), wal.constData(), 0);
+    if (!IsNotAPlainFile(folder, folder.Name() + SharedMemorySuffix))
+        ::unlinkat(folder.Fd(), (folder.Name() + SharedMemorySuffix).constData(), 0);
+}
+
 // How a reader opens a store it may not write. With a writer's log and shared memory present it
 // reads through them; otherwise it reads the file as it stands, which creates nothing beside it
 // (a log or shared memory left by a read-only opening would break the next writer).
@@ -310,8 +334,7 @@ public:
                 Refuse("another program keeps its lock file " + folder.PathOf(name));
                 return;
             }
-            if (::fstatat(at, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == named.st_dev &&
-                held.st_ino == named.st_ino)
+            if (::fstatat(at, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
                 return;
             ::close(fd);
         }
@@ -353,7 +376,7 @@ QByteArray RegistryStore::Path()
 
 int32_t RegistryStore::Ensure()
 {
-    if (broken)
+    if (broken || damaged)
         return ERROR_REGISTRY_IO_FAILED;
     if (db)
         return ERROR_SUCCESS;
@@ -385,11 +408,48 @@ void RegistryStore::Disconnect()
 void RegistryStore::Close()
 {
     failedOpening = ERROR_SUCCESS;
+    sound = {};
+    damaged = false;
+    openedSound = false;
     Disconnect();
     // Only once no connection uses its alias.
     folder.Close();
     if (depth > 0)
         broken = true;
+}
+
+void RegistryStore::EndUse()
+{
+    if (--uses > 0)
+        return;
+    const bool wasSound = db && openedSound && !damaged;
+    // As at the opening: a file this user may only read cannot be moved safely.
+    const bool onlyRead = readOnly;
+    const QByteArray refusal = newer ? QByteArray("a newer version of Quorvane wrote it") : writeRefusal;
+    // The last connection to close folds the log into the file and removes it with the shared
+    // memory; the file is then as the next look will see it.
+    Disconnect();
+    openedSound = false;
+    if (damaged) {
+        damaged = false;
+        sound = {};
+        if (onlyRead)
+            Report(Path(), "is damaged and cannot be set aside: " + refusal + "; no settings are saved.");
+        else
+            MoveAside(Path(), damagedFile);
+    } else if (wasSound) {
+        sound = Stamp();
+    }
+    // Only once no connection uses its alias.
+    folder.Close();
+}
+
+FileStamp RegistryStore::Stamp() const
+{
+    struct stat st {};
+    if (folder.Fd() < 0 || ::fstatat(folder.Fd(), folder.Name().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return FileStamp::Of(st);
 }
 
 int32_t RegistryStore::Fail(int rc)
@@ -400,7 +460,11 @@ int32_t RegistryStore::Fail(int rc)
 int32_t RegistryStore::Failed(int rc, bool saving)
 {
     if (IsDamage(rc)) {
-        Close();
+        // Closing here would free the statement the caller still holds; the use's end sets the
+        // file aside.
+        if (!damaged)
+            damagedFile = Stamp();
+        damaged = true;
         return FromSqlite(rc);
     }
     if (saving)
@@ -481,11 +545,14 @@ void RegistryStore::Report(const QByteArray& file, const QByteArray& what)
     Say("Quorvane: the settings store " + file + " " + what);
 }
 
-// What a freshly opened connection finds in its file.
-RegistryStore::Health RegistryStore::Examine(sqlite3* conn)
+// What a freshly opened connection finds in its file. Its first read is what opens the log and
+// the shared memory, so a store that cannot be used for writing shows here.
+RegistryStore::Health RegistryStore::Examine(sqlite3* conn, bool known)
 {
     QByteArray appId, objects, version, check;
     int rc = SqliteSingleValue(conn, "PRAGMA application_id", &appId);
+    if (rc == SQLITE_OK && known && appId.toLongLong() == StoreApplicationId)
+        return Health::Good;
     if (rc == SQLITE_OK)
         rc = SqliteSingleValue(conn, "SELECT count(*) FROM sqlite_master", &objects);
     if (IsDamage(rc))
@@ -512,7 +579,9 @@ RegistryStore::Health RegistryStore::Examine(sqlite3* conn)
         return Health::Damaged; // our mark, without our tables
     if (OurShape().isEmpty() || shape != OurShape())
         return Health::Foreign;
-    rc = SqliteSingleValue(conn, "PRAGMA quick_check", &check);
+    // Every row against every index: an index that no longer matches its table passes a quick
+    // check, yet its queries meet the damage.
+    rc = SqliteSingleValue(conn, "PRAGMA integrity_check", &check);
     if (IsDamage(rc) || (rc == SQLITE_OK && check != "ok"))
         return Health::Damaged;
     return rc == SQLITE_OK ? Health::Good : Health::Unusable;
@@ -533,14 +602,15 @@ RegistryStore::Health RegistryStore::ExamineFile(const QByteArray& alias)
 // Keeps a damaged or foreign file (and its log files) under a new name beside it; never deletes
 // it, and never moves one that a process has open, which would go on writing into the moved file.
 // True when the caller may open the store again.
-bool RegistryStore::MoveAside(const QByteArray& file)
+bool RegistryStore::MoveAside(const QByteArray& file, const FileStamp& foundDamaged)
 {
     const AsideLock lock(folder);
     if (!lock.Refusal().isEmpty()) {
         Report(file, "cannot be examined: " + lock.Refusal() + "; no settings are saved.");
         return false;
     }
-    const Health now = ExamineFile(folder.Alias());
+    // Another program may have set it aside, mended it or put another file in its place meanwhile.
+    const Health now = Stamp().SameFileAs(foundDamaged) ? Health::Damaged : ExamineFile(folder.Alias());
     if (now != Health::Damaged && now != Health::Foreign)
         return true; // another program set it aside (or mended it) meanwhile
     const QByteArray what = now == Health::Damaged ? "is damaged" : "is not a Quorvane settings store";
@@ -595,12 +665,13 @@ int32_t RegistryStore::Initialise()
     return rc;
 }
 
-// Opens a connection to the file: for writing when this user may write it, else for reading
-// without creating anything beside it.
-int32_t RegistryStore::Connect(const QByteArray& file)
+// Opens a connection to the file: for writing when asked and this user may write it, else for
+// reading without creating anything beside it.
+int32_t RegistryStore::Connect(const QByteArray& file, bool writable)
 {
-    writeRefusal = WriteRefusal(folder);
-    if (writeRefusal.isEmpty()) {
+    if (writable)
+        writeRefusal = WriteRefusal(folder);
+    if (writable && writeRefusal.isEmpty()) {
         RemoveUnwritableLeftovers(folder);
         const int rc = OpenConnection(folder.Alias(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
         if (rc == SQLITE_OK)
@@ -652,12 +723,23 @@ int32_t RegistryStore::Open()
         }
 
     Health health = Health::Unusable;
+    bool writable = true;
     for (int attempt = 0; attempt < MaxOpenAttempts; ++attempt) {
-        if (int32_t r = Connect(file))
+        if (int32_t r = Connect(file, writable))
             return r;
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, BusyTimeoutMs);
-        health = Examine(db);
+        health = Examine(db, Stamp().Unchanged(sound));
+        // Opened for writing, yet not usable so (on a full disk its shared memory cannot be
+        // made): it is read as it stands, as a file this user may not write.
+        if (health == Health::Unusable && !readOnly) {
+            const QByteArray why = WriteFailure(db);
+            Disconnect();
+            RemoveFailedOpeningLeftovers(folder);
+            writeRefusal = why;
+            writable = false;
+            continue;
+        }
         // A file this user may only read cannot be moved safely: another user may be writing it.
         if ((health == Health::Damaged || health == Health::Foreign) && !readOnly) {
             Disconnect();
@@ -707,5 +789,10 @@ int32_t RegistryStore::Open()
             return FromSqlite(rc);
         }
     }
+    openedSound = health != Health::Newer;
+    const FileStamp opened = Stamp();
+    if (!opened.SameFileAs(lastOpened))
+        ++generation;
+    lastOpened = opened;
     return ERROR_SUCCESS;
 }

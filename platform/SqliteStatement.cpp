@@ -1,5 +1,7 @@
 #include "platform/SqliteStatement.h"
 
+#include <QtGlobal>
+
 namespace {
 
 // SQLite takes an empty blob only from a pointer that is not null.
@@ -25,18 +27,21 @@ sqlite3_stmt* SqliteStatementCache::Get(sqlite3* db, const char* sql, int* rc)
 
 void SqliteStatementCache::Clear()
 {
+    Q_ASSERT(taken == 0);
     for (auto& [sql, stmt] : statements)
         sqlite3_finalize(stmt);
     statements.clear();
 }
 
-SqliteStatement::SqliteStatement(sqlite3* db, SqliteStatementCache& cache, const char* sql)
+SqliteStatement::SqliteStatement(sqlite3* db, SqliteStatementCache& statements, const char* sql) : cache(statements)
 {
     stmt = cache.Get(db, sql, &prepareRc);
+    ++cache.taken;
 }
 
 SqliteStatement::~SqliteStatement()
 {
+    --cache.taken;
     if (stmt) {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);

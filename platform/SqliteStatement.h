@@ -11,7 +11,8 @@
 #include <unordered_map>
 
 // The prepared statements of one connection. Clear() (or destruction) finalizes them; it must
-// run before the connection is closed.
+// run before the connection is closed, and never while a SqliteStatement taken from it lives:
+// the owner closes its connection only between the uses that take statements.
 class SqliteStatementCache {
 public:
     SqliteStatementCache() = default;
@@ -24,7 +25,10 @@ public:
     void Clear();
 
 private:
+    friend class SqliteStatement;
     std::unordered_map<std::string, sqlite3_stmt*> statements;
+    // SqliteStatements alive now.
+    int taken = 0;
 };
 
 // One use of a cached statement. A statement that failed to prepare binds nothing and answers
@@ -47,6 +51,7 @@ public:
     QByteArray Blob(int col) const;
 
 private:
+    SqliteStatementCache& cache;
     sqlite3_stmt* stmt = nullptr;
     int prepareRc = SQLITE_OK;
 };

@@ -159,6 +159,8 @@ bool frmMain::FormPos_Read(int32_t& plngLeft, int32_t& plngTop, int32_t& plngWid
     bool result = false;
     TrapErrors(kModule, QStringLiteral("FormPos_Read"), [&] {
         plngLeft = plngTop = plngWidth = plngHeight = plngWindowState = 0;
+        // The five reads are one use of the store.
+        const RegistryUse use;
         plngLeft = GetRegDWord(HKEY_CURRENT_USER, kPositionKey, QStringLiteral("Left"), 0);
         plngTop = GetRegDWord(HKEY_CURRENT_USER, kPositionKey, QStringLiteral("Top"), 0);
         plngWidth = GetRegDWord(HKEY_CURRENT_USER, kPositionKey, QStringLiteral("Width"), 0);

@@ -1,5 +1,6 @@
 #include "support/cMRUFileList.h"
 
+#include "platform/FileIdentity.h"
 #include "platform/VbError.h"
 #include "support/ErrorTrap.h"
 #include "support/cRegistry.h"
@@ -49,7 +50,7 @@ bool SameFile(const QString& a, const QString& b)
     struct stat sa {};
     struct stat sb {};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+           SameFile(sa, sb);
 }
 
 // Two spellings are one entry when they are the same text, or when they differ only in case and

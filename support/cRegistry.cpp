@@ -235,6 +235,8 @@ bool cRegistry::EnumerateValues(QStringList& sKeyNames, int32_t& iKeyCount) cons
 {
     iKeyCount = 0;
     sKeyNames.clear();
+    // One use of the store for the whole listing, so that each name is found from the last one.
+    const RegistryUse use;
     KeyHandle key;
     if (!key.Took(RegOpenKeyExA(mlngClassKey, mstrSectionKey.toUtf8(), 0, KEY_QUERY_VALUE, &key.handle)))
         return true;
@@ -258,6 +260,8 @@ bool cRegistry::EnumerateSections(QStringList& sSect, int32_t& iSectCount) const
     iSectCount = 0;
     sSect.clear();
     try {
+        // One use of the store for the whole listing, so that each name is found from the last one.
+        const RegistryUse use;
         KeyHandle key;
         int32_t result = RegOpenKeyExA(mlngClassKey, mstrSectionKey.toUtf8(), 0, KEY_ENUMERATE_SUB_KEYS, &key.handle);
         key.Took(result);

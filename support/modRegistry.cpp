@@ -21,6 +21,7 @@ struct ValueToSave {
 // key closes cleanly: the caller must not be told a lost setting was saved.
 QString SaveValues(int32_t plngHKey, const QString& pstrPath, const std::vector<ValueToSave>& pvalues)
 {
+    const RegistryUse use;
     HKEY lngKey = 0;
     // A key that could not be made has nothing to write into; the store is not asked (and waited
     // for) again.
@@ -51,6 +52,8 @@ QByteArray DWordBytes(int32_t plngData)
 
 int32_t GetRegDWord(int32_t plngHKey, const QString& pstrPath, const QString& pstrValue, int32_t plngDefault)
 {
+    // Opening, query and closing are one use of the store: its file is opened once for them.
+    const RegistryUse use;
     HKEY lngKey = 0;
     // A key that cannot be opened leaves the handle empty and the query below fails.
     RegOpenKeyA(plngHKey, pstrPath.toUtf8(), &lngKey);
@@ -83,6 +86,7 @@ QString SaveRegDWords(int32_t plngHKey, const QString& pstrPath, const std::vect
 
 QString GetRegString(int32_t plngHKey, const QString& pstrPath, const QString& pstrValue, const QString& pstrDefault)
 {
+    const RegistryUse use;
     HKEY lngKey = 0;
     RegOpenKeyA(plngHKey, pstrPath.toUtf8(), &lngKey);
     const QByteArray strName = pstrValue.toUtf8();

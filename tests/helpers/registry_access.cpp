@@ -3,29 +3,56 @@
 //   registry_access get <key path> <name>...      one line per name: the number, or "default"
 //   registry_access set <key path> <name> <number>... one save a pair: its result text
 //   registry_access path                           the store's file, or an empty line for none
+//   registry_access hold <key path> <name>...      in one use of the store: reads the first number,
+//                                                  then the next one for each line on standard
+//                                                  input; after that use, reads the last again
 #include "support/modRegistry.h"
 #include "platform/Registry.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+namespace {
+
+// A default no test stores, so that a missing value shows.
+constexpr int32_t Missing = std::numeric_limits<int32_t>::min();
+
+void PrintNumber(const char* path, const char* name)
+{
+    const int32_t value = GetRegDWord(HKEY_CURRENT_USER, QString::fromUtf8(path), QString::fromUtf8(name), Missing);
+    if (value == Missing)
+        std::printf("default\n");
+    else
+        std::printf("%d\n", value);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc >= 4 && std::strcmp(argv[1], "get") == 0) {
-        // A default no test stores, so that a missing value shows.
-        constexpr int32_t Missing = std::numeric_limits<int32_t>::min();
-        for (int i = 3; i < argc; ++i) {
-            const int32_t value =
-                GetRegDWord(HKEY_CURRENT_USER, QString::fromUtf8(argv[2]), QString::fromUtf8(argv[i]), Missing);
-            if (value == Missing)
-                std::printf("default\n");
-            else
-                std::printf("%d\n", value);
+        for (int i = 3; i < argc; ++i)
+            PrintNumber(argv[2], argv[i]);
+        return 0;
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "hold") == 0) {
+        int next = 3;
+        {
+            const RegistryUse use;
+            PrintNumber(argv[2], argv[next]);
+            char line[64];
+            while (std::fgets(line, sizeof line, stdin)) {
+                next = std::min(next + 1, argc - 1);
+                PrintNumber(argv[2], argv[next]);
+            }
         }
+        PrintNumber(argv[2], argv[next]);
         return 0;
     }
     if (argc >= 5 && argc % 2 == 1 && std::strcmp(argv[1], "set") == 0) {

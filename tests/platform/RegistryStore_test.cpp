@@ -4,6 +4,7 @@
 // up or loses the values, and what keeps settings from being kept is said once on standard error.
 // A store in a folder of any depth keeps its settings. Saves that could hang run in a helper
 // process given a time limit.
+#include "DamagedStore.h"
 #include "DeepFolder.h"
 #include "FreshRegistry.h"
 #include "RunningCopy.h"
@@ -25,8 +26,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -400,8 +403,9 @@ TEST_F(HostileStore, ASaveTheFileSystemRefusesIsSaidOnce)
 {
     PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\xDC\x05\0\0", 4));
     PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Top", REG_DWORD, QByteArray("\x84\x03\0\0", 4));
-    // This process keeps the store open with a log longer than the helper may write files: its
-    // shared memory is there already, and the helper's save has to add to the log.
+    // This process keeps the store open, in one use, with a log longer than the helper may write
+    // files: its shared memory is there already, and the helper's save has to add to the log.
+    const RegistryUse use;
     PutRaw(HKEY_CURRENT_USER, QStringLiteral("Software\\Quorvane\\Big"), "Data", REG_BINARY, QByteArray(64 * 1024, 'b'));
     constexpr rlim_t Limit = 48 * 1024;
     struct stat log {};
@@ -501,6 +505,265 @@ TEST_F(HostileStore, AStoreInADeepFolderKeepsItsSettings)
     }
     RegistryCloseStore();
     qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
+// ---- Held only while in use ----
+
+// Starts child processes whose freed memory is overwritten at once, so that a use of it (in
+// SQLite's own code too, which the sanitizer does not see into) fails there and then rather than
+// pass by luck.
+class FreedMemoryFilled {
+public:
+    FreedMemoryFilled()
+    {
+        qputenv("MALLOC_PERTURB_", "165");
+        qputenv("ASAN_OPTIONS", (asan.isEmpty() ? QByteArray() : asan + ':') +
+                                    "max_free_fill_size=1048576:free_fill_byte=165");
+    }
+    ~FreedMemoryFilled()
+    {
+        for (const auto& [name, value] : {std::pair{"MALLOC_PERTURB_", perturb}, std::pair{"ASAN_OPTIONS", asan}})
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+    }
+    FreedMemoryFilled(const FreedMemoryFilled&) = delete;
+    FreedMemoryFilled& operator=(const FreedMemoryFilled&) = delete;
+
+private:
+    static QByteArray Saved(const char* name) { return qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray(); }
+    const QByteArray perturb = Saved("MALLOC_PERTURB_");
+    const QByteArray asan = Saved("ASAN_OPTIONS");
+};
+
+// The first column of the first row that sql gives on a store file, read apart from the program.
+QByteArray Single(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QByteArray value = "<no row>";
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) != SQLITE_OK)
+            value = QByteArray("<") + sqlite3_errmsg(db) + '>';
+        else if (sqlite3_step(q) == SQLITE_ROW)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// An index whose rows no longer match its table passes SQLite's quick check, yet queries through
+// it meet the damage. A run on such a file sets it aside, says so in one line and goes on with
+// the defaults and a new store.
+TEST_F(HostileStore, AnIndexThatNoLongerMatchesItsTableIsSetAside)
+{
+    Plant("SELECT 1");
+    ASSERT_TRUE(testing_support::EmptyValuesBehindTheirIndex(QFile::encodeName(File())));
+    ASSERT_EQ(Single(File(), "PRAGMA quick_check"), "ok");
+    ASSERT_NE(Single(File(), "PRAGMA integrity_check"), "ok");
+
+    const FreedMemoryFilled filled;
+    std::string errors;
+    EXPECT_EQ(Get(&errors), "default default");
+    ExpectSaidOnce(errors, File(), QStringLiteral("is damaged"));
+    EXPECT_EQ(SetAside().size(), 1);
+    EXPECT_EQ(Single(File(), "PRAGMA integrity_check"), "ok");
+}
+
+// Another program damages the file while a use of the store has it open (every page after the
+// first, and the header, with the header of the shared memory, so that SQLite reads the pages
+// again rather than from its cache): nothing crashes, the use's reads answer nothing, and when the use ends
+// the file is set aside with one line and a new store is started.
+TEST_F(HostileStore, DamageMetWhileTheStoreIsInUseFailsItsReadsAndIsSetAside)
+{
+    PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\xDC\x05\0\0", 4));
+    // Enough rows that the store has pages to damage.
+    {
+        const RegistryUse use;
+        for (int i = 0; i < 40; ++i)
+            PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Pad" + QByteArray::number(i), REG_BINARY,
+                   QByteArray(1000, 'p'));
+    }
+    PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Top", REG_DWORD, QByteArray("\x84\x03\0\0", 4));
+    RegistryCloseStore();
+
+    const FreedMemoryFilled filled;
+    QProcess holder;
+    holder.start(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/registry_access"),
+        {QStringLiteral("hold"), QString::fromLatin1(Position), QStringLiteral("Left"), QStringLiteral("Top")});
+    ASSERT_TRUE(holder.waitForReadyRead(20000));
+    EXPECT_EQ(holder.readLine(), "1500\n");
+    {
+        QFile file(File());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 4096 * 4);
+        file.seek(4096);
+        file.write(QByteArray(file.size() - 4096, '\xA5'));
+        file.seek(0);
+        file.write("not the header!!");
+        QFile shared(File() + QStringLiteral("-shm"));
+        ASSERT_TRUE(shared.open(QIODevice::ReadWrite));
+        shared.write(QByteArray(136, '\0'));
+    }
+    holder.write("\n");
+    holder.closeWriteChannel();
+    const bool ended = holder.waitForFinished(20000);
+    if (!ended) {
+        holder.kill();
+        holder.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended);
+    const std::string errors = holder.readAllStandardError().toStdString();
+    EXPECT_EQ(holder.exitStatus(), QProcess::NormalExit) << errors;
+    EXPECT_EQ(holder.exitCode(), 0) << errors;
+    // Top in the damaged file, then Top in the new store.
+    EXPECT_EQ(holder.readAllStandardOutput(), "default\ndefault\n");
+    ExpectSaidOnce(errors, File(), QStringLiteral("is damaged"));
+    EXPECT_EQ(SetAside().size(), 1);
+}
+
+// Another store put in the store's place between two uses of one run (a restore, a sync tool),
+// moved or copied over it: the next use reads it, and a save after that keeps every one of its
+// values, in a file that SQLite finds whole. A key handle opened in the file moved away names no
+// key of the new one.
+TEST_F(HostileStore, AStorePutInItsPlaceBetweenTwoUsesKeepsItsValues)
+{
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved into place" : "copied over it");
+        QDir(storeDir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(storeDir.path()));
+        RegistryCloseStore();
+        QTemporaryDir other;
+        const QString backup = other.filePath(QStringLiteral("registry.db"));
+        qputenv("QUORVANE_REGISTRY", QFile::encodeName(backup));
+        {
+            const RegistryUse use;
+            PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\x07\0\0\0", 4));
+            for (int i = 0; i < 40; ++i)
+                PutRaw(HKEY_CURRENT_USER, QStringLiteral("Software\\Quorvane\\Backup"), "Value" + QByteArray::number(i),
+                       REG_DWORD, QByteArray("\x01\0\0\0", 4));
+        }
+        RegistryCloseStore();
+        qputenv("QUORVANE_REGISTRY", QFile::encodeName(File()));
+        PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\x01\0\0\0", 4));
+        EXPECT_EQ(Raw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left"), QByteArray("\x01\0\0\0", 4));
+        HKEY before = 0;
+        ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, Position, &before), ERROR_SUCCESS);
+
+        if (moved) {
+            ASSERT_EQ(::rename(QFile::encodeName(backup).constData(), QFile::encodeName(File()).constData()), 0);
+        } else {
+            QFile from(backup), to(File());
+            ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(to.write(from.readAll()), from.size());
+        }
+        EXPECT_EQ(Raw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left"), QByteArray("\x07\0\0\0", 4));
+        if (moved) {
+            EXPECT_EQ(RegQueryValueExA(before, "Left", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+        }
+        RegCloseKey(before);
+        // The save a closing program makes.
+        PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Top", REG_DWORD, QByteArray("\x05\0\0\0", 4));
+
+        EXPECT_EQ(Single(File(), "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(Single(File(), "SELECT count(*) FROM vals WHERE CAST(fold AS TEXT) LIKE 'value%'"), "40");
+        EXPECT_EQ(Single(File(), "SELECT hex(data) FROM vals WHERE CAST(fold AS TEXT) = 'top'"), "05000000");
+        EXPECT_EQ(Single(File(), "SELECT hex(data) FROM vals WHERE CAST(fold AS TEXT) = 'left'"), "07000000");
+    }
+}
+
+// Between calls the program holds nothing of the store: no descriptor of the file, its log, its
+// shared memory or its folder, and neither the log nor the shared memory is left beside it.
+TEST_F(HostileStore, BetweenCallsNothingOfTheStoreIsHeld)
+{
+    PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\xDC\x05\0\0", 4));
+    EXPECT_EQ(RegistryTransaction([] {
+                  const uint32_t top = 900;
+                  return RegSetValueExA(HKEY_CURRENT_USER, "Top", 0, REG_DWORD, &top, sizeof top);
+              }),
+              ERROR_SUCCESS);
+    EXPECT_EQ(Raw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left"), QByteArray("\xDC\x05\0\0", 4));
+
+    const QStringList held = {File(), File() + QStringLiteral("-wal"), File() + QStringLiteral("-shm"),
+                              QDir(storeDir.path()).canonicalPath()};
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd);
+        for (const QString& name : held)
+            EXPECT_FALSE(target == name || target == name + QStringLiteral(" (deleted)")) << target.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(File() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFile::exists(File() + QStringLiteral("-shm")));
+}
+
+// The store's folder renamed while the program runs: a save after that lands at the configured
+// place, the default folder being made again as at a first start; a folder that QUORVANE_REGISTRY
+// names is not made again, and that is said in one line.
+TEST_F(HostileStore, ASaveAfterTheFolderWasRenamedLandsAtTheConfiguredPlace)
+{
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString config = storeDir.filePath(QStringLiteral("config"));
+    const QString store = config + QStringLiteral("/Quorvane/registry.db");
+    RegistryCloseStore();
+    qunsetenv("QUORVANE_REGISTRY");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\x01\0\0\0", 4));
+    ASSERT_TRUE(QDir().rename(config + QStringLiteral("/Quorvane"), config + QStringLiteral("/Quorvane.old")));
+    PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\x02\0\0\0", 4));
+    EXPECT_EQ(Single(store, "SELECT hex(data) FROM vals WHERE CAST(fold AS TEXT) = 'left'"), "02000000");
+    EXPECT_EQ(Single(config + QStringLiteral("/Quorvane.old/registry.db"),
+                     "SELECT hex(data) FROM vals WHERE CAST(fold AS TEXT) = 'left'"),
+              "01000000");
+    RegistryCloseStore();
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+
+    const QString named = storeDir.filePath(QStringLiteral("named/registry.db"));
+    ASSERT_TRUE(QDir().mkpath(storeDir.filePath(QStringLiteral("named"))));
+    qputenv("QUORVANE_REGISTRY", QFile::encodeName(named));
+    const uint32_t left = 3;
+    EXPECT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "Left", 0, REG_DWORD, &left, sizeof left), ERROR_SUCCESS);
+    ASSERT_TRUE(
+        QDir().rename(storeDir.filePath(QStringLiteral("named")), storeDir.filePath(QStringLiteral("named.old"))));
+    testing::internal::CaptureStderr();
+    EXPECT_NE(RegSetValueExA(HKEY_CURRENT_USER, "Left", 0, REG_DWORD, &left, sizeof left), ERROR_SUCCESS);
+    EXPECT_NE(RegSetValueExA(HKEY_CURRENT_USER, "Top", 0, REG_DWORD, &left, sizeof left), ERROR_SUCCESS);
+    ExpectSaidOnce(testing::internal::GetCapturedStderr(), named, QStringLiteral("No such file or directory"));
+    EXPECT_FALSE(QDir(storeDir.filePath(QStringLiteral("named"))).exists());
+}
+
+// On a full disk the store cannot be opened for writing (its shared memory cannot be made), yet
+// its values are read as they stand, and a save says why it fails. The disk is a small tmpfs of
+// its own, which only root may mount.
+TEST_F(HostileStore, OnAFullDiskTheValuesAreStillRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    QTemporaryDir disk;
+    const QByteArray at = QFile::encodeName(disk.path());
+    if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
+    const struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{at};
+    const QString file = disk.filePath(QStringLiteral("registry.db"));
+    qputenv("QUORVANE_REGISTRY", QFile::encodeName(file));
+    EXPECT_EQ(SetBoth(1500, 900), "Success Success");
+    {
+        QFile fill(disk.filePath(QStringLiteral("fill")));
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (fill.write(block) == block.size() && fill.flush()) {}
+    }
+    std::string readErrors, saveErrors;
+    EXPECT_EQ(Get(&readErrors), "1500 900");
+    EXPECT_EQ(readErrors, "");
+    EXPECT_EQ(SetBoth(1, 2, &saveErrors), NotSavedTwice);
+    ExpectSaidOnce(saveErrors, file, QStringLiteral("No space left on device"));
+    EXPECT_EQ(Get(), "1500 900");
 }
 
 } // namespace

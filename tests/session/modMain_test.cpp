@@ -2,6 +2,7 @@
 // introduction window, when the option is on, is shown and closed before the main window exists;
 // a copy killed earlier never makes the next start ask, nor does a lock another program keeps stop
 // the start; CenterForm's arithmetic.
+#include "DamagedStore.h"
 #include "RunningCopy.h"
 #include "TestSupport.h"
 #include "platform/Instance.h"
@@ -232,6 +233,24 @@ TEST_F(StartUpTest, AFifoInPlaceOfTheStoreDoesNotHoldTheWindowUp)
     QString errors;
     EXPECT_EQ(StartInAProcess(&errors), "window\n");
     EXPECT_TRUE(errors.contains(store->FilePath() + QStringLiteral(" is not a plain file"))) << errors.toStdString();
+}
+
+// A store whose index no longer matches its table (which SQLite's quick check passes) neither
+// crashes the start nor keeps the window away: the file is set aside, one line says so, and the
+// program goes on with the defaults.
+TEST_F(StartUpTest, AStoreWhoseIndexNoLongerMatchesItsTableIsSetAsideAndTheWindowComes)
+{
+    SetOption(0);
+    ASSERT_EQ(SaveRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Quorvane\\WindowPosition"),
+                           QStringLiteral("Width"), 9000),
+              "Success");
+    RegistryCloseStore();
+    ASSERT_TRUE(testing_support::EmptyValuesBehindTheirIndex(QFile::encodeName(store->FilePath())));
+    QString errors;
+    EXPECT_EQ(StartInAProcess(&errors), "window\n");
+    const QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("Quorvane:"));
+    ASSERT_EQ(lines.size(), 1) << errors.toStdString();
+    EXPECT_TRUE(lines[0].contains(store->FilePath() + QStringLiteral(" is damaged"))) << errors.toStdString();
 }
 
 TEST_F(StartUpTest, AnErrorIsReportedWithTheFailingStepsLine)
