@@ -187,8 +187,20 @@ void Form::changeEvent(QEvent* e)
 void Form::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (loaded)
+    if (loaded) {
+        resizedOuterPx = frameGeometry().size();
         Form_Resize();
+    }
+}
+
+void Form::resizeIfFramedAnew()
+{
+    // The frame comes after the showing, with a move of the client area but no change of its size:
+    // the outer size that Form_Resize measures has changed all the same.
+    if (!loaded || !isVisible() || WindowState() == vbMinimized || frameGeometry().size() == resizedOuterPx)
+        return;
+    resizedOuterPx = frameGeometry().size();
+    Form_Resize();
 }
 
 bool Form::routeKey(QKeyEvent* e)
@@ -289,6 +301,8 @@ bool Form::event(QEvent* e)
     const bool handled = QWidget::event(e);
     if (placing && wantedOuterPx.isValid())
         fitWantedOuterSize();
+    if (placing)
+        resizeIfFramedAnew();
     return handled;
 }
 

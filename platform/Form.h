@@ -82,6 +82,8 @@ signals:
 protected:
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
+    // After every resize of the client area, and when the frame's coming or change alters the outer
+    // size of a shown window that is not minimised.
     virtual void Form_Resize() {}
     virtual void Form_QueryUnload(int& Cancel, int UnloadMode) { (void)Cancel; (void)UnloadMode; }
     virtual void Form_Unload(int& Cancel) { (void)Cancel; }
@@ -96,6 +98,10 @@ protected:
 
 private:
     void fitWantedOuterSize();
+    // Form_Resize once more when the outer size has changed with the client size unchanged (the
+    // window manager's frame has come or changed).
+    void resizeIfFramedAnew();
+    QSize resizedOuterPx; // the outer size at the last Form_Resize
     // An outer size asked for before the window system told the frame's size; applied once it does.
     QSize wantedOuterPx;
     Qt::Orientations wantedOuterSides; // the sides of it that were given as outer sizes

@@ -425,6 +425,48 @@ TEST_F(PositionUnderAWindowManager, TheFirstStartIsCentredByItsFramedSize)
     EXPECT_TRUE(reports.calls.empty());
 }
 
+// Where every control of the window stands, in creation order.
+std::vector<QRect> ControlPlaces(const frmMain& f)
+{
+    std::vector<QRect> places;
+    for (const QWidget* c : f.findChildren<QWidget*>())
+        places.push_back(c->geometry());
+    return places;
+}
+
+std::string Describe(const std::vector<QRect>& places)
+{
+    std::string out;
+    for (const QRect& r : places)
+        out += std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height()) + "; ";
+    return out;
+}
+
+// A first start is laid out for the framed window, as every later start at the same place is.
+TEST_F(PositionUnderAWindowManager, TheFirstStartIsLaidOutAsARestartAtItsPlace)
+{
+    auto f = OpenFramed();
+    if (!framed)
+        GTEST_SKIP() << "the display has no window manager";
+    const auto centred = [&] {
+        return std::abs(f->Top() - (vb::ScreenHeightTwips() - f->Height()) / 2) <= vb::TwipsPerPixelY();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(centred, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
+    QTest::qWait(500);
+    const std::string firstBounds = Bounds(*f);
+    const std::vector<QRect> first = ControlPlaces(*f);
+    f->Unload();
+
+    auto g = OpenFramed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Bounds(*g) == firstBounds; }, testing_support::kWindowManagerWaitMs))
+        << Bounds(*g) << " against " << firstBounds;
+    QTest::qWait(500);
+    EXPECT_EQ(Describe(ControlPlaces(*g)), Describe(first));
+    g->Unload();
+    EXPECT_TRUE(reports.calls.empty());
+}
+
 // Whether the window's frame and every button that shows lie inside the screen's available area.
 bool InsideTheAvailableArea(const frmMain& f)
 {
