@@ -325,6 +325,12 @@ void Form::fitWantedOuterSize()
     }
 }
 
+QSize Form::LeastSizeTwips() const
+{
+    const QSize least = minimumSize().expandedTo(QSize(1, 1)) + frameGeometry().size() - geometry().size();
+    return {PixelsToTwipsX(least.width()), PixelsToTwipsY(least.height())};
+}
+
 int Form::ScaleWidth() const { return PixelsToTwipsX(width()); }
 int Form::ScaleHeight() const { return PixelsToTwipsY(height()); }
 

@@ -50,6 +50,9 @@ public:
     void SetWidth(int twips);
     void SetHeight(int twips);
     void Move(int left, int top, int width = -1, int height = -1);
+    // The least outer size in twips that the window takes: its least client area (one pixel each
+    // way where it sets none) with its frame, as far as the window manager has told it.
+    QSize LeastSizeTwips() const;
     // Client area in twips.
     int ScaleWidth() const;
     int ScaleHeight() const;

@@ -180,9 +180,29 @@ TEST_F(PositionTest, BoundsPartlyOnTheScreenAreRestoredAsTheyAre)
     EXPECT_TRUE(reports.calls.empty());
 }
 
+// Any size the window could have had comes back as it was, however small.
+TEST_F(PositionTest, ASmallSavedSizeComesBack)
+{
+    const int32_t sizes[][2] = {{9600, 7200}, {4500, 3000}, {1500, 1200}};
+    for (const auto& [width, height] : sizes) {
+        SaveBounds(750, 600, width, height);
+        auto f = Open();
+        EXPECT_EQ(f->Width(), width);
+        EXPECT_EQ(f->Height(), height);
+        EXPECT_EQ(f->Left(), 750);
+        EXPECT_EQ(f->Top(), 600);
+        f->Unload();
+        EXPECT_EQ(Saved("Width"), width);
+        EXPECT_EQ(Saved("Height"), height);
+    }
+    EXPECT_TRUE(reports.calls.empty());
+}
+
+// Sizes the window could not have had: larger than the screen, or below the least it takes (a
+// pixel of client area each way).
 TEST_F(PositionTest, AbsurdOrTinySavedSizesStartAtTheDesignSizeAndAreNotSavedBack)
 {
-    const int32_t sizes[][2] = {{kMax, kMax}, {kMax, 7500}, {11250, kMax}, {1, 1}, {11250, 0}, {11250, -5}, {100, 7500}};
+    const int32_t sizes[][2] = {{kMax, kMax}, {kMax, 7500}, {11250, kMax}, {1, 1}, {11250, 0}, {11250, -5}, {5, 7500}};
     for (const auto& [width, height] : sizes) {
         SaveBounds(750, 600, width, height);
         auto f = Open();
