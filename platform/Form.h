@@ -34,7 +34,10 @@ public:
     // Runs Form_Load once and enters the list of loaded windows.
     void Load();
     bool IsLoaded() const { return loaded; }
-    // Shows the window (loading it first); a modal show returns when the window has been hidden or unloaded.
+    // Shows the window (loading it first); a modal show returns when the window has been hidden or
+    // unloaded. A window manager may minimise a modal window although it asks for no minimise
+    // button; while it is minimised, activating or clicking another window of the program, or typing
+    // into it, restores the modal window and brings it to the front.
     void Show(bool modal = false);
     void Hide();
     // Form_QueryUnload then Form_Unload; either may cancel. Returns true when the window was unloaded.
@@ -117,6 +120,12 @@ private:
     bool routeEnter();
     static bool clickIfActive(QWidget* button);
     void bringToFront();
+    // The program's modal window while it is minimised, else null.
+    static Form* minimisedModal();
+    // Whether window is the native window of one of the program's windows other than the modal one.
+    static bool ownsOtherWindow(WId window);
+    static void recallMinimisedModal();
+    friend class BlockedInputWatch;
     bool loaded = false;
     bool activatedOnce = false;
     bool unloading = false;
