@@ -6,6 +6,7 @@
 #include "platform/Screen.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -13,7 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace vb {
 
@@ -70,6 +74,48 @@ protected:
     }
 };
 
+// A click or key that the window system sends to a window blocked by a modal one never reaches
+// that window: Qt drops it. It is seen here first, so that a minimised modal window, which the
+// user could not otherwise get back to, comes back.
+class BlockedInputWatch : public QAbstractNativeEventFilter {
+    static constexpr uint16_t kXi2ButtonPress = 4;
+
+public:
+    static void ensureInstalled()
+    {
+        static BlockedInputWatch* watch = nullptr;
+        if (!watch && qApp && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            watch = new BlockedInputWatch;
+            qApp->installNativeEventFilter(watch);
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        WId target = 0;
+        switch (ev->response_type & 0x7f) {
+        case XCB_BUTTON_PRESS: target = static_cast<const xcb_button_press_event_t*>(message)->event; break;
+        case XCB_KEY_PRESS: target = static_cast<const xcb_key_press_event_t*>(message)->event; break;
+        case XCB_GE_GENERIC:
+            // The mouse comes through XInput 2 where the server has it: a button press is event
+            // type 4, with the window it is reported to at byte 24.
+            if (static_cast<const xcb_ge_generic_event_t*>(message)->event_type == kXi2ButtonPress) {
+                xcb_window_t w = 0;
+                std::memcpy(&w, static_cast<const char*>(message) + 24, sizeof w);
+                target = w;
+            }
+            break;
+        default: return false;
+        }
+        if (Form::minimisedModal() && Form::ownsOtherWindow(target))
+            QTimer::singleShot(0, qApp, [] { Form::recallMinimisedModal(); });
+        return false;
+    }
+};
+
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     KeyRouter::ensureInstalled();
@@ -100,6 +146,7 @@ void Form::Show(bool modal)
     if (!loaded) // the load itself may have unloaded the window
         return;
     if (modal) {
+        BlockedInputWatch::ensureInstalled();
         setWindowModality(Qt::ApplicationModal);
         show();
         bringToFront();
@@ -120,6 +167,28 @@ void Form::bringToFront()
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         raise();
     activateWindow();
+}
+
+Form* Form::minimisedModal()
+{
+    auto* modal = qobject_cast<Form*>(QApplication::activeModalWidget());
+    return modal && modal->isMinimized() ? modal : nullptr;
+}
+
+bool Form::ownsOtherWindow(WId window)
+{
+    const Form* modal = minimisedModal();
+    return std::any_of(formList().begin(), formList().end(),
+                       [&](const Form* f) { return f != modal && f->internalWinId() == window; });
+}
+
+void Form::recallMinimisedModal()
+{
+    Form* modal = minimisedModal();
+    if (!modal)
+        return;
+    modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+    modal->bringToFront();
 }
 
 void Form::Hide()
@@ -174,6 +243,9 @@ void Form::closeEvent(QCloseEvent* e)
 void Form::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
+    // Another window activated while the modal window is minimised: the modal one comes back.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && minimisedModal() && minimisedModal() != this)
+        recallMinimisedModal();
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && loaded) {
         // Activation counts only when the active window changes within the program.
         if (lastActiveForm != this) {
@@ -187,8 +259,20 @@ void Form::changeEvent(QEvent* e)
 void Form::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (loaded)
+    if (loaded) {
+        resizedOuterPx = frameGeometry().size();
         Form_Resize();
+    }
+}
+
+void Form::resizeIfFramedAnew()
+{
+    // The frame comes after the showing, with a move of the client area but no change of its size:
+    // the outer size that Form_Resize measures has changed all the same.
+    if (!loaded || !isVisible() || WindowState() == vbMinimized || frameGeometry().size() == resizedOuterPx)
+        return;
+    resizedOuterPx = frameGeometry().size();
+    Form_Resize();
 }
 
 bool Form::routeKey(QKeyEvent* e)
@@ -289,6 +373,8 @@ bool Form::event(QEvent* e)
     const bool handled = QWidget::event(e);
     if (placing && wantedOuterPx.isValid())
         fitWantedOuterSize();
+    if (placing)
+        resizeIfFramedAnew();
     return handled;
 }
 
@@ -309,6 +395,12 @@ void Form::fitWantedOuterSize()
         const int h = wantedOuterSides & Qt::Vertical ? wanted.height() - extraH : wanted.height();
         resize(std::max(w, 1), std::max(h, 1));
     }
+}
+
+QSize Form::LeastSizeTwips() const
+{
+    const QSize least = minimumSize().expandedTo(QSize(1, 1)) + frameGeometry().size() - geometry().size();
+    return {PixelsToTwipsX(least.width()), PixelsToTwipsY(least.height())};
 }
 
 int Form::ScaleWidth() const { return PixelsToTwipsX(width()); }

@@ -34,7 +34,10 @@ public:
     // Runs Form_Load once and enters the list of loaded windows.
     void Load();
     bool IsLoaded() const { return loaded; }
-    // Shows the window (loading it first); a modal show returns when the window has been hidden or unloaded.
+    // Shows the window (loading it first); a modal show returns when the window has been hidden or
+    // unloaded. A window manager may minimise a modal window although it asks for no minimise
+    // button; while it is minimised, activating or clicking another window of the program, or typing
+    // into it, restores the modal window and brings it to the front.
     void Show(bool modal = false);
     void Hide();
     // Form_QueryUnload then Form_Unload; either may cancel. Returns true when the window was unloaded.
@@ -50,6 +53,9 @@ public:
     void SetWidth(int twips);
     void SetHeight(int twips);
     void Move(int left, int top, int width = -1, int height = -1);
+    // The least outer size in twips that the window takes: its least client area (one pixel each
+    // way where it sets none) with its frame, as far as the window manager has told it.
+    QSize LeastSizeTwips() const;
     // Client area in twips.
     int ScaleWidth() const;
     int ScaleHeight() const;
@@ -82,6 +88,8 @@ signals:
 protected:
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
+    // After every resize of the client area, and when the frame's coming or change alters the outer
+    // size of a shown window that is not minimised.
     virtual void Form_Resize() {}
     virtual void Form_QueryUnload(int& Cancel, int UnloadMode) { (void)Cancel; (void)UnloadMode; }
     virtual void Form_Unload(int& Cancel) { (void)Cancel; }
@@ -96,6 +104,10 @@ protected:
 
 private:
     void fitWantedOuterSize();
+    // Form_Resize once more when the outer size has changed with the client size unchanged (the
+    // window manager's frame has come or changed).
+    void resizeIfFramedAnew();
+    QSize resizedOuterPx; // the outer size at the last Form_Resize
     // An outer size asked for before the window system told the frame's size; applied once it does.
     QSize wantedOuterPx;
     Qt::Orientations wantedOuterSides; // the sides of it that were given as outer sizes
@@ -108,6 +120,12 @@ private:
     bool routeEnter();
     static bool clickIfActive(QWidget* button);
     void bringToFront();
+    // The program's modal window while it is minimised, else null.
+    static Form* minimisedModal();
+    // Whether window is the native window of one of the program's windows other than the modal one.
+    static bool ownsOtherWindow(WId window);
+    static void recallMinimisedModal();
+    friend class BlockedInputWatch;
     bool loaded = false;
     bool activatedOnce = false;
     bool unloading = false;

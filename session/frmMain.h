@@ -123,7 +123,7 @@ public:
     bool FormPos_Read(int32_t& plngLeft, int32_t& plngTop, int32_t& plngWidth, int32_t& plngHeight,
                       int32_t& plngWindowState);
     // Places the window at its saved bounds, or centres it at its design size when none are saved.
-    // A saved size larger than the screen's available area or smaller than the least usable size
+    // A saved size larger than the screen's available area or smaller than the least the window takes
     // gives way to the design size; bounds that lie on no screen at all are centred; bounds partly
     // on a screen stay as saved. A design size that the screen's available area cannot hold is
     // reduced to that area, and the window starts inside it. A saved maximised state maximises the

@@ -22,12 +22,6 @@ namespace {
 
 const QString kPositionKey = QStringLiteral("Software\\Quorvane\\WindowPosition");
 
-// The least outer size a saved window comes back at: wide enough for the web button whole at the
-// place the layout gives it in a narrow window (left 9540, width 1215); a height in the design's
-// proportion. A narrower window (a small screen) brings the button in to its edge instead.
-constexpr int kLeastWidth = 9540 + 1215;
-constexpr int kLeastHeight = kLeastWidth * frmmain::kDesignHeight / frmmain::kDesignWidth;
-
 // A rectangle in twips, wide enough for any saved 32-bit values and their sums.
 struct TwipsRect {
     int64_t left, top, width, height;
@@ -184,12 +178,13 @@ void frmMain::SetFormPosition()
             CentreOnScreen();
             return;
         }
-        // A size the screen cannot hold, or too small to use, gives way to the design size
-        // (-1: the size stays as it is). Bounds partly on a screen are restored as they are;
-        // bounds on no screen at all are centred.
+        // Any size the window could have had comes back; one below the least that it takes, or one
+        // the screen cannot hold, gives way to the design size (-1: the size stays as it is).
+        // Bounds partly on a screen are restored as they are; bounds on no screen at all are centred.
         const QRect area = vb::PixelsToTwips(ScreenOf({left, top, width, height})->availableGeometry());
-        const bool sizeSound = width >= kLeastWidth && height >= kLeastHeight && width <= area.width() &&
-                               height <= area.height();
+        const QSize least = LeastSizeTwips();
+        const bool sizeSound =
+            width >= least.width() && height >= least.height() && width <= area.width() && height <= area.height();
         if (!sizeSound)
             width = height = -1;
         const TwipsRect bounds{left, top, sizeSound ? width : Width(), sizeSound ? height : Height()};

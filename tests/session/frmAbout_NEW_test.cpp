@@ -1,6 +1,8 @@
 // The About window: its texts, the web address that opens with the source tag while the window
-// stays, the ways it closes, and a fresh window with fresh texts on every opening.
+// stays, the ways it closes, a fresh window with fresh texts on every opening, and its coming back
+// when it has been minimised and the main window is clicked.
 #include "session/frmAbout_NEW.h"
+#include "session/frmMain.h"
 
 #include "FakeUrlLauncher.h"
 #include "ModalWindow.h"
@@ -11,11 +13,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtGui/qguiapplication_platform.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <utility>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -119,4 +126,83 @@ TEST_F(AboutTest, EveryWayOutClosesAndTheNextOpeningBuildsAFreshWindow)
         EXPECT_TRUE(previous.isNull());
     }
     EXPECT_TRUE(launcher.Opened(1, 0).isEmpty());
+}
+
+namespace {
+
+// A left click into w as a core button press, sent to the window through the X server.
+void SendAClick(QWidget* w)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t* c = x11->connection();
+    xcb_button_press_event_t press{};
+    press.response_type = XCB_BUTTON_PRESS;
+    press.detail = 1;
+    press.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    press.event = xcb_window_t(w->winId());
+    press.event_x = press.event_y = 100;
+    press.same_screen = 1;
+    xcb_send_event(c, 0, press.event, XCB_EVENT_MASK_BUTTON_PRESS, reinterpret_cast<const char*>(&press));
+    xcb_flush(c);
+}
+
+// A left click into w made with the pointer through the X server's test extension, as the mouse
+// makes one: the server reports it through XInput 2, and the window manager sees it first.
+void ClickWithThePointer(QWidget* w)
+{
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW);
+    ASSERT_TRUE(xtst && xlib) << dlerror();
+    using FakeMotion = int (*)(void*, int, int, int, unsigned long);
+    using FakeButton = int (*)(void*, unsigned, int, unsigned long);
+    using Flush = int (*)(void*);
+    const auto motion = reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent"));
+    const auto button = reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent"));
+    const auto flush = reinterpret_cast<Flush>(dlsym(xlib, "XFlush"));
+    ASSERT_TRUE(motion && button && flush);
+    void* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    ASSERT_NE(display, nullptr);
+    const QPoint at = w->mapToGlobal(QPoint(50, w->height() / 2));
+    motion(display, -1, at.x(), at.y(), 0);
+    button(display, 1, 1, 0);
+    button(display, 1, 0, 0);
+    flush(display);
+}
+
+} // namespace
+
+// The window manager offers a minimise button on the modal About window although it asks for none;
+// minimised, it would leave the main window blocked with nothing to close. A click on the main
+// window brings it back.
+TEST(AboutUnderAWindowManager, AMinimisedAboutComesBackWhenTheMainWindowIsClicked)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "no window manager on the headless platform";
+    frmMain main;
+    main.tmrSteps->blockSignals(true);
+    main.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const std::pair<const char*, void (*)(QWidget*)> clicks[] = {{"pointer", ClickWithThePointer},
+                                                                 {"core button press", SendAClick}};
+    for (const auto& [what, click] : clicks) {
+        SCOPED_TRACE(what);
+        bool ran = false, minimised = false, back = false;
+        testing_support::WhenModalWindow<frmAbout_NEW>(
+            ran,
+            [&, click = click](frmAbout_NEW* about) {
+                about->showMinimized();
+                minimised =
+                    QTest::qWaitFor([&] { return about->isMinimized(); }, testing_support::kWindowManagerWaitMs);
+                click(&main);
+                back = QTest::qWaitFor([&] { return !about->isMinimized() && about->isActiveWindow(); },
+                                       testing_support::kWindowManagerWaitMs);
+            },
+            [](frmAbout_NEW* about) { about->cmdOK->click(); });
+        main.mnuPopUpAbout_Click();
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(minimised);
+        EXPECT_TRUE(back);
+    }
+    main.Unload();
 }

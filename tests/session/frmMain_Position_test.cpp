@@ -180,9 +180,29 @@ TEST_F(PositionTest, BoundsPartlyOnTheScreenAreRestoredAsTheyAre)
     EXPECT_TRUE(reports.calls.empty());
 }
 
+// Any size the window could have had comes back as it was, however small.
+TEST_F(PositionTest, ASmallSavedSizeComesBack)
+{
+    const int32_t sizes[][2] = {{9600, 7200}, {4500, 3000}, {1500, 1200}};
+    for (const auto& [width, height] : sizes) {
+        SaveBounds(750, 600, width, height);
+        auto f = Open();
+        EXPECT_EQ(f->Width(), width);
+        EXPECT_EQ(f->Height(), height);
+        EXPECT_EQ(f->Left(), 750);
+        EXPECT_EQ(f->Top(), 600);
+        f->Unload();
+        EXPECT_EQ(Saved("Width"), width);
+        EXPECT_EQ(Saved("Height"), height);
+    }
+    EXPECT_TRUE(reports.calls.empty());
+}
+
+// Sizes the window could not have had: larger than the screen, or below the least it takes (a
+// pixel of client area each way).
 TEST_F(PositionTest, AbsurdOrTinySavedSizesStartAtTheDesignSizeAndAreNotSavedBack)
 {
-    const int32_t sizes[][2] = {{kMax, kMax}, {kMax, 7500}, {11250, kMax}, {1, 1}, {11250, 0}, {11250, -5}, {100, 7500}};
+    const int32_t sizes[][2] = {{kMax, kMax}, {kMax, 7500}, {11250, kMax}, {1, 1}, {11250, 0}, {11250, -5}, {5, 7500}};
     for (const auto& [width, height] : sizes) {
         SaveBounds(750, 600, width, height);
         auto f = Open();
@@ -421,6 +441,48 @@ TEST_F(PositionUnderAWindowManager, TheFirstStartIsCentredByItsFramedSize)
     EXPECT_EQ(g->Top(), 600) << Bounds(*g);
     EXPECT_EQ(g->Width(), 11250) << Bounds(*g);
     EXPECT_EQ(g->Height(), 7500) << Bounds(*g);
+    g->Unload();
+    EXPECT_TRUE(reports.calls.empty());
+}
+
+// Where every control of the window stands, in creation order.
+std::vector<QRect> ControlPlaces(const frmMain& f)
+{
+    std::vector<QRect> places;
+    for (const QWidget* c : f.findChildren<QWidget*>())
+        places.push_back(c->geometry());
+    return places;
+}
+
+std::string Describe(const std::vector<QRect>& places)
+{
+    std::string out;
+    for (const QRect& r : places)
+        out += std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height()) + "; ";
+    return out;
+}
+
+// A first start is laid out for the framed window, as every later start at the same place is.
+TEST_F(PositionUnderAWindowManager, TheFirstStartIsLaidOutAsARestartAtItsPlace)
+{
+    auto f = OpenFramed();
+    if (!framed)
+        GTEST_SKIP() << "the display has no window manager";
+    const auto centred = [&] {
+        return std::abs(f->Top() - (vb::ScreenHeightTwips() - f->Height()) / 2) <= vb::TwipsPerPixelY();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(centred, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
+    QTest::qWait(500);
+    const std::string firstBounds = Bounds(*f);
+    const std::vector<QRect> first = ControlPlaces(*f);
+    f->Unload();
+
+    auto g = OpenFramed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Bounds(*g) == firstBounds; }, testing_support::kWindowManagerWaitMs))
+        << Bounds(*g) << " against " << firstBounds;
+    QTest::qWait(500);
+    EXPECT_EQ(Describe(ControlPlaces(*g)), Describe(first));
     g->Unload();
     EXPECT_TRUE(reports.calls.empty());
 }
