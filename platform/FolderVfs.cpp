@@ -16,6 +16,9 @@ constexpr char ProcFolder[] = "/proc/self/fd/";
 constexpr const char* VfsName = "quorvane-folder";
 // As many links in a row as the system itself follows.
 constexpr int MaxLinks = 40;
+// The longest path SQLite's unix layer takes, and the longest name it puts beside a database's.
+constexpr qsizetype SqliteMaxPath = 512;
+constexpr qsizetype SqliteLongestSuffix = sizeof "-journal" - 1;
 constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // SQLite's own opening of a file: the unix layer's "open" system call.
@@ -80,11 +83,23 @@ QByteArray ReadLinkAt(int folder, const QByteArray& leaf)
     }
 }
 
+// The system's protection of links: in a sticky folder that everyone may write, only a link of the
+// user's own or of the folder's owner leads anywhere, so that another user cannot plant one there.
+bool MayFollow(int folder, const struct stat& link)
+{
+    struct stat st {};
+    if (::fstat(folder, &st) != 0)
+        return false;
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
+}
+
 } // namespace
 
 bool SqliteFolder::Open(const QByteArray& file)
 {
     Close();
+    failure.clear();
     const qsizetype slash = file.lastIndexOf('/');
     int folder = ::open(slash < 0 ? "." : slash == 0 ? "/" : file.left(slash).constData(), FolderFlags);
     QByteArray leaf = file.mid(slash + 1);
@@ -95,14 +110,16 @@ bool SqliteFolder::Open(const QByteArray& file)
         struct stat st {};
         if (::fstatat(folder, leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
             break;
+        if (!MayFollow(folder, st)) {
+            ::close(folder);
+            return Fail(EACCES, "it is reached through a link that another user owns in a folder that everyone may"
+                                " write, and such a link is not followed");
+        }
         const QByteArray target = links < MaxLinks ? ReadLinkAt(folder, leaf) : QByteArray();
         if (target.isEmpty()) {
-            if (links >= MaxLinks)
-                errno = ELOOP;
-            const int error = errno;
+            const int error = links >= MaxLinks ? ELOOP : errno;
             ::close(folder);
-            errno = error;
-            return false;
+            return Fail(error);
         }
         const qsizetype cut = target.lastIndexOf('/');
         if (cut >= 0) {
@@ -117,19 +134,34 @@ bool SqliteFolder::Open(const QByteArray& file)
         followed = true;
     }
     if (folder < 0)
-        return false;
-    fd = folder;
-    name = leaf;
-    const QByteArray viaProc = ProcFolder + QByteArray::number(fd);
+        return Fail(errno);
+    const QByteArray viaProc = ProcFolder + QByteArray::number(folder);
     struct stat named {}, held {};
     const bool procNamesIt =
-        ::stat(viaProc.constData(), &named) == 0 && ::fstat(fd, &held) == 0 && SameFile(named, held);
+        ::stat(viaProc.constData(), &named) == 0 && ::fstat(folder, &held) == 0 && SameFile(named, held);
+    // SQLite is then handed the path itself, and refuses it (and the names beside it) past its limit.
+    if (!procNamesIt && file.size() + SqliteLongestSuffix > SqliteMaxPath) {
+        ::close(folder);
+        return Fail(ENAMETOOLONG, "its path is too long to be opened here: SQLite takes at most " +
+                                      QByteArray::number(SqliteMaxPath) +
+                                      " bytes, the names beside it included, and without /proc the path cannot be"
+                                      " shortened");
+    }
+    fd = folder;
+    name = leaf;
     alias = procNamesIt ? viaProc + '/' + name : file;
     if (!followed)
         shownFolder = slash < 0 ? QByteArray(".") : file.left(slash);
     else if (procNamesIt)
         shownFolder = ReadLinkAt(AT_FDCWD, viaProc);
     return true;
+}
+
+bool SqliteFolder::Fail(int error, const QByteArray& why)
+{
+    failure = why.isEmpty() ? QByteArray(std::strerror(error)) : why;
+    errno = error;
+    return false;
 }
 
 QByteArray SqliteFolder::PathOf(const QByteArray& leaf) const

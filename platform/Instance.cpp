@@ -1,6 +1,7 @@
 #include "platform/Instance.h"
 
 #include "platform/FileLock.h"
+#include "platform/FolderVfs.h"
 #include "platform/SettingsFile.h"
 
 #include <QCryptographicHash>
@@ -86,42 +87,58 @@ int PrivateLockFolder()
     return OpenPrivateFolder(own, O_NOFOLLOW);
 }
 
-// The folder of the store's file, for lock files named in it (however long a path to them would
-// be), or -1.
-int StoreFolder(const QByteArray& file)
+// Whether the store's file is one that the store refuses (a device, a FIFO, a folder): nothing is
+// made beside it.
+bool IsRefused(const SqliteFolder& store)
 {
-    const qsizetype slash = file.lastIndexOf('/');
-    if (file.isEmpty() || slash < 0)
-        return -1;
-    return ::open(slash == 0 ? "/" : file.left(slash).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    return ::fstatat(store.Fd(), store.Name().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
+}
+
+// The store's file as the system knows it, one name for every path that leads to it: its folder's
+// device and inode and its name there; the path as given where the folder cannot be opened.
+QByteArray Identity(const SqliteFolder& store, const QByteArray& file)
+{
+    struct stat st {};
+    if (store.Fd() < 0 || ::fstat(store.Fd(), &st) != 0)
+        return file;
+    return QByteArray::number(static_cast<qulonglong>(st.st_dev)) + ':' +
+           QByteArray::number(static_cast<qulonglong>(st.st_ino)) + '/' + store.Name();
 }
 
 // This copy's mark, held for the process's life, and where it lies. The lock files lie beside the
-// store, where every copy that uses it, of any user, finds them; where they cannot be made there (a
-// folder the user may not write, or one that is not there) they lie in the user's private folder,
-// named after the store's path, so that the copies of this user still see each other.
+// store's file, reached after any links in its place, where every copy that uses it, of any user
+// and by any of those paths, finds them. Where they cannot be made there (a folder the user may not
+// write, or one that is not there) or must not be (a store refused as no plain file) they lie in the
+// user's private folder, named after the store's file, so that the copies of this user still see
+// each other.
 struct Presence {
     QByteArray store;
-    Fd folder;         // the folder the lock files lie in: the store's, or the private one
-    QByteArray prefix; // the lock files' names in it up to their suffix
+    SqliteFolder beside; // the store's folder, while the lock files lie in it
+    Fd own;              // the private folder, while they lie there
+    QByteArray prefix;   // the lock files' names in their folder up to their suffix
     Fd mark;
 
+    int Folder() const { return own.get() >= 0 ? own.get() : beside.Fd(); }
     void Place(const QByteArray& file)
     {
         store = file;
         mark.reset();
-        folder.reset(StoreFolder(file));
-        prefix = file.mid(file.lastIndexOf('/') + 1);
-        if (folder.get() >= 0)
-            mark.reset(OpenLockFile(folder.get(), prefix + MarkSuffix));
-        if (mark.get() >= 0)
-            return;
-        folder.reset(PrivateLockFolder());
-        prefix = "quorvane-" + QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex().left(32);
-        if (folder.get() >= 0)
-            mark.reset(OpenLockFile(folder.get(), prefix + MarkSuffix));
+        own.reset();
+        if (file.startsWith('/') && beside.Open(file) && !IsRefused(beside)) {
+            prefix = beside.Name();
+            mark.reset(OpenLockFile(beside.Fd(), prefix + MarkSuffix));
+            if (mark.get() >= 0)
+                return;
+        }
+        prefix =
+            "quorvane-" + QCryptographicHash::hash(Identity(beside, file), QCryptographicHash::Sha256).toHex().left(32);
+        beside.Close();
+        own.reset(PrivateLockFolder());
+        if (own.get() >= 0)
+            mark.reset(OpenLockFile(own.get(), prefix + MarkSuffix));
     }
-    int OpenGate() const { return OpenLockFile(folder.get(), prefix + GateSuffix); }
+    int OpenGate() const { return OpenLockFile(Folder(), prefix + GateSuffix); }
 };
 Presence& ThisCopy()
 {
@@ -131,7 +148,12 @@ Presence& ThisCopy()
 
 } // namespace
 
-QByteArray InstanceLockPath() { return SettingsFilePath() + MarkSuffix; }
+QByteArray InstanceLockPath()
+{
+    const QByteArray file = SettingsFilePath();
+    SqliteFolder store;
+    return file.startsWith('/') && store.Open(file) ? store.PathOf(store.Name() + MarkSuffix) : file + MarkSuffix;
+}
 
 bool PrevInstance()
 {

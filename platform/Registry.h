@@ -18,14 +18,16 @@
 //
 // A store this user may read but not write (the file or its folder read-only), or that cannot be
 // opened for writing for another reason (a full disk), answers the readers and refuses every
-// write, without leaving any file beside it. A store written by a newer version of the program is
-// read as far as this version understands it and never written. A file that is damaged or not a
-// store of ours is kept beside the store under a new name and a new store is started, unless a
-// process has that file open: it then stays as it is, reads answer nothing and writes are refused
-// until the file is free. Damage that a call meets in a file that looked sound fails that call
-// and the rest of its use, and the file is then set aside in the same way. Something other than a plain file in the store's place
-// or in that of its side files (a FIFO, a folder, a device) is never opened: reads answer nothing
-// and writes are refused. The store may lie in a folder of any depth.
+// write, without leaving any file beside it; so does a store file with more than one name (hard
+// links), whose names would each keep writes of their own. A store written by a newer version of
+// the program is read as far as this version understands it and never written. A file that is
+// damaged or not a store of ours is kept beside the store under a new name and a new store is
+// started, unless a process has that file open: it then stays as it is, reads answer nothing and
+// writes are refused until the file is free. Damage that a call meets in a file that looked sound
+// fails that call and the rest of its use, and the file is then set aside in the same way.
+// Something other than a plain file in the store's place or in that of its side files (a FIFO, a
+// folder, a device) is never opened: reads answer nothing and writes are refused. The store may lie
+// in a folder up to the system's path limit.
 //
 // What keeps settings from being kept (a store that cannot be opened or written, a save that
 // fails) is said on standard error, one line naming the file and the reason, once a run.

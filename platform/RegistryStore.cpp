@@ -114,6 +114,28 @@ bool IsDamage(int rc)
     return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
 }
 
+// A line as one line on a terminal: control bytes (a newline in a file's name, say) shown escaped
+// as \n, \t, \r or \xHH, and a nul byte too, which would end the line early.
+QByteArray Printable(const QByteArray& line)
+{
+    QByteArray shown;
+    shown.reserve(line.size());
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F)
+            shown += c;
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c == '\r')
+            shown += "\\r";
+        else
+            shown += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
+    }
+    return shown;
+}
+
 // Why a call on a connection failed, in SQLite's words, with the system's where a file failed it.
 QByteArray Reason(sqlite3* conn, int rc)
 {
@@ -180,8 +202,21 @@ bool IsNotAPlainFile(const SqliteFolder& folder, const QByteArray& name)
     return ::fstatat(folder.Fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
 }
 
-// Why this user may not write the store, its folder or the file itself when it exists; empty when
-// they may.
+// Why a store file with more than one name (hard links) is never written: SQLite keeps a log and
+// shared memory beside each name, so that writers through two names would each write apart and
+// break the file between them. Empty for a file with one name, or none.
+QByteArray SeveralNames(const SqliteFolder& folder)
+{
+    struct stat st {};
+    if (::fstatat(folder.Fd(), folder.Name().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_nlink <= 1)
+        return {};
+    return "the file has " + QByteArray::number(static_cast<qulonglong>(st.st_nlink)) +
+           " names (hard links), and a store under more than one name is never written, since each name would"
+           " keep writes of its own";
+}
+
+// Why this user may not write the store, its folder or the file itself when it exists (or may
+// not, having more than one name); empty when they may.
 QByteArray WriteRefusal(const SqliteFolder& folder)
 {
     const auto why = [](const char* what) {
@@ -193,7 +228,7 @@ QByteArray WriteRefusal(const SqliteFolder& folder)
     const char* file = folder.Name().constData();
     if (::faccessat(folder.Fd(), file, F_OK, 0) == 0 && ::faccessat(folder.Fd(), file, R_OK | W_OK, 0) != 0)
         return why("file");
-    return {};
+    return SeveralNames(folder);
 }
 
 // Whether any process (this one included) has the file open. Looks through /proc, so it sees
@@ -321,11 +356,20 @@ public:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
         for (;;) {
-            fd = ::openat(at, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
-                          0600);
-            if (fd < 0)
-                return; // an unwritable folder: nothing there can be moved anyway
+            fd =
+                ::openat(at, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
             struct stat held {}, named {};
+            if (fd < 0) {
+                // A folder or a link (a dangling one too) is not opened as a lock; with nothing there,
+                // the folder is unwritable and nothing in it can be moved anyway.
+                const int error = errno;
+                if (::fstatat(at, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+                    return;
+                Refuse(S_ISREG(named.st_mode)
+                           ? "its lock file " + folder.PathOf(name) + " cannot be opened (" + std::strerror(error) + ")"
+                           : "its lock file " + folder.PathOf(name) + " is not a plain file");
+                return;
+            }
             if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
                 Refuse("its lock file " + folder.PathOf(name) + " is not a plain file");
                 return;
@@ -356,7 +400,8 @@ public:
 private:
     void Refuse(const QByteArray& why)
     {
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         fd = -1;
         refusal = why;
     }
@@ -536,13 +581,24 @@ void RegistryStore::Say(const QByteArray& line)
     if (reported.contains(line))
         return;
     reported.insert(line);
-    std::fprintf(stderr, "%s\n", line.constData());
+    std::fprintf(stderr, "%s\n", Printable(line).constData());
     std::fflush(stderr);
 }
 
 void RegistryStore::Report(const QByteArray& file, const QByteArray& what)
 {
     Say("Quorvane: the settings store " + file + " " + what);
+}
+
+void RegistryStore::SayWhyThereIsNoFile()
+{
+    QByteArray why;
+    const QByteArray named = UnplacedSettingsFile(&why);
+    if (named.isEmpty())
+        Say("Quorvane: the account has no home folder, so there is no settings store and no settings are saved.");
+    else
+        Report(named, "cannot be reached: the current folder, which its name starts from, cannot be found (" + why +
+                          "); no settings are saved.");
 }
 
 // What a freshly opened connection finds in its file. Its first read is what opens the log and
@@ -700,13 +756,17 @@ int32_t RegistryStore::Open()
     bool isDefault = false;
     const QByteArray file = SettingsFilePath(&isDefault);
     if (file.isEmpty()) {
-        Say("Quorvane: the account has no home folder, so there is no settings store and no settings are saved.");
+        SayWhyThereIsNoFile();
         return ERROR_ACCESS_DENIED;
     }
     // A folder that QUORVANE_REGISTRY names and that is not there is not made: the program runs
     // without a store there, as for any store that cannot be opened.
-    if (!MakeSettingsFolder(file, isDefault) || !folder.Open(file)) {
+    if (!MakeSettingsFolder(file, isDefault)) {
         Report(file, "cannot be reached: " + QByteArray(std::strerror(errno)) + "; no settings are saved.");
+        return ERROR_ACCESS_DENIED;
+    }
+    if (!folder.Open(file)) {
+        Report(file, "cannot be reached: " + folder.Failure() + "; no settings are saved.");
         return ERROR_ACCESS_DENIED;
     }
     // SQLite would wait for ever on a FIFO, and must never write into a device. The side files

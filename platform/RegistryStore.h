@@ -7,9 +7,10 @@
 // together) opens the file by its path, with its folder, and closes both when it ends, so that
 // SQLite folds its log back into the file and removes the log and the shared memory: the next use
 // finds whatever file stands at the path then, and a folder that has gone is seen to have gone.
-// Every file of the store is reached through its folder, so that a folder of any depth will do.
-// Something other than a plain file (or nothing) in place of the store or one of its side files
-// makes the store unusable: it is never opened, so a FIFO or a device there holds nothing up.
+// Every file of the store is reached through its folder, so that a folder up to the system's path
+// limit will do. Something other than a plain file (or nothing) in place of the store or one of its
+// side files makes the store unusable: it is never opened, so a FIFO or a device there holds
+// nothing up.
 //
 // A file is examined (our mark, our tables, every row and index) when a use first opens it, unless
 // it is unchanged since it was last found sound. Damage that a statement meets later in a use is
@@ -18,7 +19,7 @@
 //
 // Settings that cannot be kept are said on standard error, one line naming the file and the
 // reason, each line once a run: a store that cannot be opened or set up, one this user may not
-// write, and a save that fails.
+// write (or that has more than one name, which is never written), and a save that fails.
 //
 // Not thread-safe by itself: the registry calls hold their own lock around every use.
 #include "platform/FileIdentity.h"
@@ -136,7 +137,11 @@ private:
     bool MoveAside(const QByteArray& file, const FileStamp& foundDamaged = {});
     // One line on standard error about the store file: its name, then what.
     void Report(const QByteArray& file, const QByteArray& what);
-    // A line on standard error, unless this run has said it already.
+    // The line for a store that has no file: the account has no home folder, or a relative name
+    // cannot be made whole.
+    void SayWhyThereIsNoFile();
+    // A line on standard error, unless this run has said it already; control bytes in it are shown
+    // escaped, so that it stays one line.
     void Say(const QByteArray& line);
 
     SqliteFolder folder;

@@ -1,6 +1,7 @@
 #include "platform/SettingsFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,15 @@ QByteArray SettingsFilePath(bool* isDefault)
         return config + StoreInConfigFolder;
     const QByteArray home = HomeFolder();
     return home.isEmpty() ? QByteArray() : home + "/.config" + StoreInConfigFolder;
+}
+
+QByteArray UnplacedSettingsFile(QByteArray* why)
+{
+    const QByteArray named = qgetenv("QUORVANE_REGISTRY");
+    if (named.isEmpty() || IsAbsolute(named) || !CurrentFolder().isEmpty())
+        return {};
+    *why = std::strerror(errno);
+    return named;
 }
 
 bool MakeSettingsFolder(const QByteArray& file, bool isDefault)

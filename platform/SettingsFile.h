@@ -7,9 +7,14 @@
 // name taken from the current folder); else $XDG_CONFIG_HOME/Quorvane/registry.db when that is an
 // absolute path; else <home>/.config/Quorvane/registry.db, home being $HOME when it is an absolute
 // path and otherwise the account's home folder from the password database. Empty when the account
-// has no home folder: the program then runs without a store. *isDefault (when given) tells whether
+// has no home folder, or when QUORVANE_REGISTRY is relative and the current folder cannot be named
+// (UnplacedSettingsFile tells that case): the program then runs without a store. *isDefault (when given) tells whether
 // the file is the default one rather than the one QUORVANE_REGISTRY names.
 QByteArray SettingsFilePath(bool* isDefault = nullptr);
+
+// A relative QUORVANE_REGISTRY that cannot be made absolute, as it is given, with the system's
+// reason in *why (the current folder has been deleted, say); empty when there is none.
+QByteArray UnplacedSettingsFile(QByteArray* why);
 
 // Makes the missing folders above a default settings file, each new one private to the user
 // (0700). A folder that QUORVANE_REGISTRY names is never made. True when the folder is there;

@@ -1,6 +1,7 @@
-// SQLite's files reached through their folder: a database deep below a folder of any depth, with
-// its log and shared memory beside it; a link in place of the file followed to its target's folder;
-// and a FIFO in place of a database or one of its side files refused at once, never waited on.
+// SQLite's files reached through their folder: a database in a folder up to the system's path
+// limit, with its log and shared memory beside it; a link in place of the file followed to its
+// target's folder; and a FIFO in place of a database or one of its side files refused at once,
+// never waited on.
 #include "DeepFolder.h"
 #include "TestSupport.h"
 #include "platform/FolderVfs.h"

@@ -10,10 +10,13 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using testing_support::OwnStore;
@@ -177,6 +180,83 @@ TEST(InstanceTest, CopiesOfAUserWhoMayNotWriteTheStoresFolderStillSeeEachOther)
     }
     if (!fallbackThere)
         QDir(QFile::decodeName(fallback)).removeRecursively();
+}
+
+// Copies that reach one store by a link and by the link's target are copies of one store: the
+// second asks, whichever way each came, and the lock files lie beside the target.
+TEST(InstanceTest, CopiesThatReachOneStoreByALinkAndByItsTargetSeeEachOther)
+{
+    struct Case {
+        const char* what;
+        bool firstByLink;
+    } cases[] = {{"the link first", true}, {"the target first", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnStore store;
+        const QByteArray top = QFile::encodeName(store.Folder());
+        ASSERT_EQ(::mkdir((top + "/a").constData(), 0700), 0);
+        ASSERT_EQ(::mkdir((top + "/b").constData(), 0700), 0);
+        ASSERT_EQ(::symlink("../b/registry.db", (top + "/a/registry.db").constData()), 0);
+        const QByteArray byLink = top + "/a/registry.db";
+        const QByteArray byTarget = top + "/b/registry.db";
+
+        qputenv("QUORVANE_REGISTRY", c.firstByLink ? byLink : byTarget);
+        RunningCopy first;
+        EXPECT_EQ(first.SawOther(), 0);
+        qputenv("QUORVANE_REGISTRY", c.firstByLink ? byTarget : byLink);
+        RunningCopy second;
+        EXPECT_EQ(second.SawOther(), 1) << "the second copy asks";
+        EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(byTarget + ".instance")));
+        EXPECT_EQ(QDir(QFile::decodeName(top + "/a")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+                  QStringList{QStringLiteral("registry.db")})
+            << "nothing beside the link";
+    }
+}
+
+// Nothing is made beside a store that is refused for not being a plain file (a device, a FIFO, a
+// folder, a link to a device): the copies on it still see each other, through lock files in the
+// private runtime folder.
+TEST(InstanceTest, NothingIsMadeBesideARefusedStore)
+{
+    struct Case {
+        const char* what;
+        mode_t kind;        // of the thing made in the store's place: S_IFIFO, S_IFDIR, S_IFCHR, or 0 for a link
+        const char* target; // a link's
+    } cases[] = {
+        {"a FIFO", S_IFIFO, nullptr},
+        {"a folder", S_IFDIR, nullptr},
+        {"a device", S_IFCHR, nullptr},
+        {"a link to a device", 0, "/dev/null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnStore store;
+        const QByteArray file = QFile::encodeName(store.FilePath());
+        int made = 0;
+        if (c.kind == S_IFIFO)
+            made = ::mkfifo(file.constData(), 0600);
+        else if (c.kind == S_IFDIR)
+            made = ::mkdir(file.constData(), 0700);
+        else if (c.kind == S_IFCHR && ::geteuid() == 0)
+            made = ::mknod(file.constData(), S_IFCHR | 0600, makedev(1, 3)); // as /dev/null
+        else if (c.kind == S_IFCHR)
+            continue; // only root makes devices
+        else
+            made = ::symlink(c.target, file.constData());
+        ASSERT_EQ(made, 0) << std::strerror(errno);
+
+        RunningCopy first;
+        EXPECT_EQ(first.SawOther(), 0);
+        RunningCopy second;
+        EXPECT_EQ(second.SawOther(), 1) << "the second copy still asks";
+        EXPECT_EQ(QDir(store.Folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+                  QStringList{QStringLiteral("registry.db")})
+            << "nothing beside it";
+        EXPECT_EQ(
+            QDir(QStringLiteral("/dev")).entryList({QStringLiteral("null.instance*")}, QDir::AllEntries | QDir::System),
+            QStringList{});
+        EXPECT_EQ(QDir(store.RuntimeFolder()).entryList(QDir::Files).size(), 2) << "the mark and the gate";
+    }
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // place of ours, values of unexpected kinds, a set-aside lock that another program keeps, a FIFO,
 // a folder or a device in place of the store or its side files. None of it runs, holds the program
 // up or loses the values, and what keeps settings from being kept is said once on standard error.
-// A store in a folder of any depth keeps its settings. Saves that could hang run in a helper
-// process given a time limit.
+// A store in a folder up to the system's path limit keeps its settings. Saves that could hang run in
+// a helper process given a time limit.
 #include "DamagedStore.h"
 #include "DeepFolder.h"
 #include "FreshRegistry.h"
@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,12 +22,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sched.h>
 #include <string>
-#include <utility>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
@@ -35,6 +37,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -362,7 +365,20 @@ TEST_F(HostileStore, WhatIsNotAPlainFileIsNeverOpenedAndIsSaidOnce)
     }
 }
 
-// Where no store can be had, each run says why, once, naming the file.
+// Takes /proc/self/fd away from the calling process (a child about to run a helper), as where /proc
+// is not there: a mount namespace of its own, with an empty folder over its own /proc/<pid>/fd. The
+// rest of /proc stays, for the sanitizers' runtime. Ends the process when that cannot be done.
+void HideOwnDescriptorsInProc()
+{
+    char fds[64];
+    std::snprintf(fds, sizeof fds, "/proc/%d/fd", static_cast<int>(::getpid()));
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", fds, "tmpfs", 0, nullptr) != 0)
+        ::_exit(125);
+}
+
+// Where no store can be had, each run says why, once, naming the file as one line: control bytes in
+// its name are shown escaped.
 TEST_F(HostileStore, WhyNoStoreCanBeHadIsSaidOnce)
 {
     const auto noRoom = [] {
@@ -371,29 +387,62 @@ TEST_F(HostileStore, WhyNoStoreCanBeHadIsSaidOnce)
         if (::setrlimit(RLIMIT_FSIZE, &none) != 0)
             ::_exit(125);
     };
+    // Made and deleted in the helper's process, for each run of it.
+    const QByteArray gone = QFile::encodeName(storeDir.filePath(QStringLiteral("deleted")));
+    const auto inADeletedFolder = [gone] {
+        if (::mkdir(gone.constData(), 0700) != 0 || ::chdir(gone.constData()) != 0 || ::rmdir(gone.constData()) != 0)
+            ::_exit(125);
+    };
     QByteArray tooLong = QFile::encodeName(storeDir.path());
     while (tooLong.size() < 5000)
         tooLong += '/' + QByteArray(250, 'x');
+    const QByteArray overSqlitesLimit =
+        testing_support::MakeDeepFolder(QFile::encodeName(storeDir.path()), 600, "registry.db") + "/registry.db";
+    const QByteArray top = QFile::encodeName(storeDir.path());
     struct Case {
         const char* what;
         QByteArray file;
         std::function<void()> setup;
         const char* reason;
+        QByteArray shown; // the file as the line names it, when not as it is
     } cases[] = {
-        {"a path longer than the system takes", tooLong + "/registry.db", {}, "File name too long"},
-        {"a folder that is not there", QFile::encodeName(storeDir.filePath(QStringLiteral("gone/registry.db"))), {},
-         "No such file or directory"},
+        {"a path longer than the system takes", tooLong + "/registry.db", {}, "File name too long", {}},
+        {"a folder that is not there",
+         QFile::encodeName(storeDir.filePath(QStringLiteral("gone/registry.db"))),
+         {},
+         "No such file or directory",
+         {}},
         // As on a full disk: SQLite may make the file, but write nothing into it or beside it.
-        {"no room for a new store", QFile::encodeName(File()), noRoom, "cannot be set up"},
+        {"no room for a new store", QFile::encodeName(File()), noRoom, "cannot be set up", {}},
+        {"control bytes in its name",
+         top + "/new\nline\x01/registry.db",
+         {},
+         "No such file or directory",
+         top + "/new\\nline\\x01/registry.db"},
+        {"a relative name in a deleted current folder",
+         "named.db",
+         inADeletedFolder,
+         "the current folder, which its name starts from, cannot be found (No such file or directory)",
+         {}},
+        {"a path over SQLite's limit without /proc",
+         overSqlitesLimit,
+         HideOwnDescriptorsInProc,
+         "too long to be opened here",
+         {}},
     };
+    // Only root with the right to mount can: a helper that ends before it runs prints nothing.
+    const bool procCanBeHidden = !Access({QStringLiteral("path")}, nullptr, HideOwnDescriptorsInProc).empty();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.file == overSqlitesLimit && !procCanBeHidden)
+            continue;
         qputenv("QUORVANE_REGISTRY", c.file);
         std::string readErrors, saveErrors;
         EXPECT_EQ(Get(&readErrors, c.setup), "default default");
         EXPECT_EQ(SetBoth(1200, 800, &saveErrors, c.setup), NotSavedTwice);
         for (const std::string& errors : {readErrors, saveErrors})
-            ExpectSaidOnce(errors, QFile::decodeName(c.file), QString::fromLatin1(c.reason));
+            ExpectSaidOnce(errors, QFile::decodeName(c.shown.isEmpty() ? c.file : c.shown),
+                           QString::fromLatin1(c.reason));
     }
 }
 
@@ -423,7 +472,127 @@ TEST_F(HostileStore, ASaveTheFileSystemRefusesIsSaidOnce)
     EXPECT_EQ(Get(), "1500 900");
 }
 
-// ---- A folder of any depth ----
+QByteArray Contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A store file with more than one name (hard links) is never written, by any of its names: its
+// values are read as they stand, saves fail and leave the file as it was, nothing is made beside
+// either name, and each run says why once.
+TEST_F(HostileStore, AStoreWithTwoNamesIsNeverWritten)
+{
+    PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\xDC\x05\0\0", 4));
+    PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Top", REG_DWORD, QByteArray("\x84\x03\0\0", 4));
+    RegistryCloseStore();
+    const QString other = storeDir.filePath(QStringLiteral("other.db"));
+    ASSERT_EQ(::link(QFile::encodeName(File()).constData(), QFile::encodeName(other).constData()), 0);
+    const QByteArray before = Contents(File());
+    for (const QString& name : {File(), other}) {
+        SCOPED_TRACE(name.toStdString());
+        qputenv("QUORVANE_REGISTRY", QFile::encodeName(name));
+        std::string errors;
+        EXPECT_EQ(SetBoth(1200, 800, &errors), NotSavedTwice);
+        ExpectSaidOnce(errors, name, QStringLiteral("2 names (hard links)"));
+        EXPECT_EQ(Get(), "1500 900");
+        EXPECT_EQ(Contents(File()), before);
+    }
+    EXPECT_EQ(QDir(storeDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{QStringLiteral("other.db"), QStringLiteral("registry.db")}));
+}
+
+// As root, in a sticky folder that everyone may write (as /tmp is), a link to a file of root's that
+// another user put in the store's place is not followed, as the system's protection of links would
+// have it: the file stays as it was, nothing is made beside it, and each run says why once. A link
+// of the user's own there, or one of the folder's owner, is followed as before.
+TEST_F(HostileStore, ALinkAnotherUserPutInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    constexpr uid_t Other = 65534;
+    const QByteArray top = QFile::encodeName(storeDir.path());
+    const QByteArray shared = top + "/shared";
+    const QByteArray link = shared + "/registry.db";
+    const QByteArray target = top + "/mine/registry.db";
+    ASSERT_EQ(::mkdir((top + "/mine").constData(), 0700), 0);
+    struct Case {
+        const char* what;
+        uid_t linkOwner;
+        uid_t folderOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link", Other, 0, false},
+        {"the user's own link", 0, 0, true},
+        {"the folder owner's link", Other, Other, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(QFile::decodeName(shared)).removeRecursively());
+        for (const QString& f : QDir(QFile::decodeName(top + "/mine")).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(QFile::decodeName(top + "/mine/") + f));
+        ASSERT_EQ(::mkdir(shared.constData(), 0777), 0);
+        ASSERT_EQ(::chmod(shared.constData(), 01777), 0);
+        ASSERT_EQ(::chown(shared.constData(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::symlink(target.constData(), link.constData()), 0);
+        ASSERT_EQ(::lchown(link.constData(), c.linkOwner, c.linkOwner), 0);
+        qputenv("QUORVANE_REGISTRY", link);
+        if (c.followed) {
+            EXPECT_EQ(SetBoth(1200, 800), "Success Success");
+            EXPECT_EQ(Get(), "1200 800");
+            EXPECT_GT(QFileInfo(QFile::decodeName(target)).size(), 0);
+            continue;
+        }
+        QFile precious(QFile::decodeName(target));
+        ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+        precious.write("root's own, not a store");
+        precious.close();
+        std::string readErrors, saveErrors;
+        EXPECT_EQ(Get(&readErrors), "default default");
+        EXPECT_EQ(SetBoth(1200, 800, &saveErrors), NotSavedTwice);
+        for (const std::string& errors : {readErrors, saveErrors})
+            ExpectSaidOnce(errors, QFile::decodeName(link), QStringLiteral("not followed"));
+        EXPECT_EQ(Contents(QFile::decodeName(target)), "root's own, not a store");
+        EXPECT_EQ(QDir(QFile::decodeName(top + "/mine")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("registry.db")});
+        EXPECT_EQ(QDir(QFile::decodeName(shared)).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("registry.db")});
+    }
+}
+
+// Anything but a plain file in the set-aside lock's place (a folder, a FIFO, a link that leads
+// nowhere) keeps a damaged file where it is: the values read as their defaults, and the run says
+// why once, naming the lock file.
+TEST_F(HostileStore, ASetAsideLockThatIsNoPlainFileKeepsTheDamagedFileInPlace)
+{
+    struct Case {
+        const char* what;
+        mode_t kind; // S_IFDIR, S_IFIFO, or 0 for a link to nothing
+    } cases[] = {{"a folder", S_IFDIR}, {"a FIFO", S_IFIFO}, {"a dangling link", 0}};
+    const QByteArray lock = QFile::encodeName(File()) + ".lock";
+    const QByteArray damaged(8192, 'G');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& f : QDir(storeDir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(QFile::remove(storeDir.filePath(f)) || QDir(storeDir.filePath(f)).removeRecursively());
+        QFile bad(File());
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(damaged);
+        bad.close();
+        const int made = c.kind == S_IFDIR   ? ::mkdir(lock.constData(), 0700)
+                         : c.kind == S_IFIFO ? ::mkfifo(lock.constData(), 0600)
+                                             : ::symlink("nowhere", lock.constData());
+        ASSERT_EQ(made, 0) << std::strerror(errno);
+        std::string errors;
+        EXPECT_EQ(Get(&errors), "default default");
+        ExpectSaidOnce(errors, QFile::decodeName(lock), QStringLiteral("is not a plain file"));
+        EXPECT_TRUE(SetAside().isEmpty());
+        EXPECT_EQ(Contents(File()), damaged);
+        EXPECT_EQ(TypeOf(lock), c.kind ? c.kind : S_IFLNK);
+    }
+}
+
+// ---- A folder up to the system's path limit ----
 
 mode_t TypeAt(int folder, const QByteArray& name)
 {
