@@ -169,6 +169,17 @@ QByteArray SqliteFolder::PathOf(const QByteArray& leaf) const
     return fd < 0 || (shownFolder.isEmpty() && followed) ? leaf : shownFolder + '/' + leaf;
 }
 
+QByteArray SqliteFolder::FirstNotPlainFile() const
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QByteArray file = name + suffix;
+        struct stat st {};
+        if (::fstatat(fd, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+            return file;
+    }
+    return {};
+}
+
 void SqliteFolder::Close()
 {
     if (fd >= 0)

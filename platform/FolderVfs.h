@@ -46,6 +46,10 @@ public:
     // A file of the folder by a path for people to read: below the folder as the opened path
     // names it, or, once a link was followed, as the system names the folder.
     QByteArray PathOf(const QByteArray& leaf) const;
+    // The name of the first of the file and the files SQLite keeps beside it (its -wal, -shm and
+    // -journal) that stands there as something other than a plain file (a FIFO, a folder, a
+    // device, a link); empty when there is none. Such a store is refused whole.
+    QByteArray FirstNotPlainFile() const;
 
 private:
     int fd = -1;

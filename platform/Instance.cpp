@@ -87,14 +87,6 @@ int PrivateLockFolder()
     return OpenPrivateFolder(own, O_NOFOLLOW);
 }
 
-// Whether the store's file is one that the store refuses (a device, a FIFO, a folder): nothing is
-// made beside it.
-bool IsRefused(const SqliteFolder& store)
-{
-    struct stat st {};
-    return ::fstatat(store.Fd(), store.Name().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
-}
-
 // The store's file as the system knows it, one name for every path that leads to it: its folder's
 // device and inode and its name there; the path as given where the folder cannot be opened.
 QByteArray Identity(const SqliteFolder& store, const QByteArray& file)
@@ -109,9 +101,9 @@ QByteArray Identity(const SqliteFolder& store, const QByteArray& file)
 // This copy's mark, held for the process's life, and where it lies. The lock files lie beside the
 // store's file, reached after any links in its place, where every copy that uses it, of any user
 // and by any of those paths, finds them. Where they cannot be made there (a folder the user may not
-// write, or one that is not there) or must not be (a store refused as no plain file) they lie in the
-// user's private folder, named after the store's file, so that the copies of this user still see
-// each other.
+// write, or one that is not there) or must not be (a store refused because it, or a file SQLite
+// keeps beside it, is no plain file) they lie in the user's private folder, named after the store's
+// file, so that the copies of this user still see each other.
 struct Presence {
     QByteArray store;
     SqliteFolder beside; // the store's folder, while the lock files lie in it
@@ -125,7 +117,7 @@ struct Presence {
         store = file;
         mark.reset();
         own.reset();
-        if (file.startsWith('/') && beside.Open(file) && !IsRefused(beside)) {
+        if (file.startsWith('/') && beside.Open(file) && beside.FirstNotPlainFile().isEmpty()) {
             prefix = beside.Name();
             mark.reset(OpenLockFile(beside.Fd(), prefix + MarkSuffix));
             if (mark.get() >= 0)

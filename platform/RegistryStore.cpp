@@ -771,16 +771,12 @@ int32_t RegistryStore::Open()
     }
     // SQLite would wait for ever on a FIFO, and must never write into a device. The side files
     // are SQLite's to open, so the same holds for them.
-    if (IsNotAPlainFile(folder, folder.Name())) {
-        Report(file, "is not a plain file; no settings are saved.");
+    if (const QByteArray odd = folder.FirstNotPlainFile(); !odd.isEmpty()) {
+        Report(file, odd == folder.Name() ? QByteArray("is not a plain file; no settings are saved.")
+                                          : "cannot be used: " + folder.PathOf(odd) +
+                                                " is not a plain file; no settings are saved.");
         return ERROR_ACCESS_DENIED;
     }
-    for (const QByteArray& suffix : {WalSuffix, SharedMemorySuffix, JournalSuffix})
-        if (IsNotAPlainFile(folder, folder.Name() + suffix)) {
-            Report(file, "cannot be used: " + folder.PathOf(folder.Name() + suffix) +
-                             " is not a plain file; no settings are saved.");
-            return ERROR_ACCESS_DENIED;
-        }
 
     Health health = Health::Unusable;
     bool writable = true;

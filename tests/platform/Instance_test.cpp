@@ -222,16 +222,19 @@ TEST(InstanceTest, NothingIsMadeBesideARefusedStore)
         const char* what;
         mode_t kind;        // of the thing made in the store's place: S_IFIFO, S_IFDIR, S_IFCHR, or 0 for a link
         const char* target; // a link's
+        const char* suffix; // where it stands: in the store's place, or in that of a side file
     } cases[] = {
-        {"a FIFO", S_IFIFO, nullptr},
-        {"a folder", S_IFDIR, nullptr},
-        {"a device", S_IFCHR, nullptr},
-        {"a link to a device", 0, "/dev/null"},
+        {"a FIFO", S_IFIFO, nullptr, ""},
+        {"a folder", S_IFDIR, nullptr, ""},
+        {"a device", S_IFCHR, nullptr, ""},
+        {"a link to a device", 0, "/dev/null", ""},
+        {"a FIFO in place of the log", S_IFIFO, nullptr, "-wal"},
+        {"a folder in place of the shared memory", S_IFDIR, nullptr, "-shm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OwnStore store;
-        const QByteArray file = QFile::encodeName(store.FilePath());
+        const QByteArray file = QFile::encodeName(store.FilePath()) + c.suffix;
         int made = 0;
         if (c.kind == S_IFIFO)
             made = ::mkfifo(file.constData(), 0600);
@@ -250,7 +253,7 @@ TEST(InstanceTest, NothingIsMadeBesideARefusedStore)
         RunningCopy second;
         EXPECT_EQ(second.SawOther(), 1) << "the second copy still asks";
         EXPECT_EQ(QDir(store.Folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-                  QStringList{QStringLiteral("registry.db")})
+                  QStringList{QStringLiteral("registry.db") + QLatin1String(c.suffix)})
             << "nothing beside it";
         EXPECT_EQ(
             QDir(QStringLiteral("/dev")).entryList({QStringLiteral("null.instance*")}, QDir::AllEntries | QDir::System),
