@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@ constexpr const char* VfsName = "quorvane-folder";
 constexpr int MaxLinks = 40;
 // The longest path SQLite's unix layer takes, and the longest name it puts beside a database's.
 constexpr qsizetype SqliteMaxPath = 512;
-constexpr qsizetype SqliteLongestSuffix = sizeof "-journal" - 1;
+constexpr auto SqliteLongestSuffix = static_cast<qsizetype>(std::string_view(JournalSuffix).size());
 constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // SQLite's own opening of a file: the unix layer's "open" system call.
@@ -171,12 +172,15 @@ QByteArray SqliteFolder::PathOf(const QByteArray& leaf) const
 
 QByteArray SqliteFolder::FirstNotPlainFile() const
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        const QByteArray file = name + suffix;
+    const auto notPlain = [&](const QByteArray& file) {
         struct stat st {};
-        if (::fstatat(fd, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
-            return file;
-    }
+        return ::fstatat(fd, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
+    };
+    if (notPlain(name))
+        return name;
+    for (const char* suffix : SqliteSideSuffixes)
+        if (notPlain(name + suffix))
+            return name + suffix;
     return {};
 }
 

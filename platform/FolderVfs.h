@@ -16,6 +16,12 @@
 // it was put there after the caller looked.
 #include <QByteArray>
 
+// The names of the files SQLite keeps beside a database: the database's name and these.
+inline constexpr const char* WalSuffix = "-wal";
+inline constexpr const char* SharedMemorySuffix = "-shm";
+inline constexpr const char* JournalSuffix = "-journal";
+inline constexpr const char* SqliteSideSuffixes[] = {WalSuffix, SharedMemorySuffix, JournalSuffix};
+
 class SqliteFolder {
 public:
     SqliteFolder() = default;

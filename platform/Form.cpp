@@ -244,8 +244,10 @@ void Form::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
     // Another window activated while the modal window is minimised: the modal one comes back.
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && minimisedModal() && minimisedModal() != this)
-        recallMinimisedModal();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (const Form* modal = minimisedModal(); modal && modal != this)
+            recallMinimisedModal();
+    }
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && loaded) {
         // Activation counts only when the active window changes within the program.
         if (lastActiveForm != this) {

@@ -285,19 +285,6 @@ Store& theStore()
     return store;
 }
 
-// One use of the store, with its lock held: the file opened inside it is closed when the
-// outermost use ends.
-class Use {
-public:
-    explicit Use(Store& store) : s(store), lock(store.mutex) { s.BeginUse(); }
-    ~Use() { s.EndUse(); }
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-
-private:
-    Store& s;
-    StoreLock lock;
-};
 
 // ---- How every call begins ----
 
@@ -311,8 +298,8 @@ constexpr std::nullopt_t StoresReason = std::nullopt;
 template <class Body>
 int32_t withHandle(HKEY hKey, uint32_t right, int32_t checked, Body body)
 {
+    const RegistryUse use;
     Store& s = theStore();
-    const Use use(s);
     OpenKey key;
     if (int32_t r = s.ResolveFor(hKey, right, &key))
         return r;
@@ -813,8 +800,8 @@ int32_t RegCloseKey(HKEY hKey)
 
 int32_t RegistryTransaction(const std::function<int32_t()>& body)
 {
+    const RegistryUse use;
     Store& s = theStore();
-    const Use use(s);
     return s.Write([&]() -> int32_t { return body(); });
 }
 

@@ -38,9 +38,6 @@ constexpr int MaxOpenAttempts = 3;
 constexpr int InUseRechecks = 5;
 constexpr int InUseRecheckMs = 40;
 
-const QByteArray WalSuffix = "-wal";
-const QByteArray SharedMemorySuffix = "-shm";
-const QByteArray JournalSuffix = "-journal";
 const QByteArray LockSuffix = ".lock";
 
 constexpr const char* SchemaSql = R"sql(
@@ -146,14 +143,6 @@ QByteArray Reason(sqlite3* conn, int rc)
     if (system != 0 && ((rc & 0xFF) == SQLITE_IOERR || (rc & 0xFF) == SQLITE_CANTOPEN))
         text += QByteArray(" (") + std::strerror(system) + ')';
     return text;
-}
-
-// Why a connection could not be used, in the system's words where a file failed it (a full disk,
-// say), else in SQLite's.
-QByteArray WriteFailure(sqlite3* conn)
-{
-    const int system = sqlite3_system_errno(conn);
-    return system != 0 ? QByteArray(std::strerror(system)) : QByteArray(sqlite3_errmsg(conn));
 }
 
 // Opens a connection to a store file by its folder's alias (or to ":memory:"). A store is data,
@@ -690,7 +679,7 @@ bool RegistryStore::MoveAside(const QByteArray& file, const FileStamp& foundDama
         Report(file, what + " and could not be moved aside (" + std::strerror(errno) + "); no settings are saved.");
         return false;
     }
-    for (const QByteArray& suffix : {WalSuffix, SharedMemorySuffix, JournalSuffix})
+    for (const char* suffix : SqliteSideSuffixes)
         if (Exists(folder, name + suffix))
             ::renameat(folder.Fd(), (name + suffix).constData(), folder.Fd(), (aside + suffix).constData());
     Report(file, what + "; it was kept as " + folder.PathOf(aside) + " and a new store was started.");
@@ -789,7 +778,7 @@ int32_t RegistryStore::Open()
         // Opened for writing, yet not usable so (on a full disk its shared memory cannot be
         // made): it is read as it stands, as a file this user may not write.
         if (health == Health::Unusable && !readOnly) {
-            const QByteArray why = WriteFailure(db);
+            const QByteArray why = Reason(db, sqlite3_extended_errcode(db));
             Disconnect();
             RemoveFailedOpeningLeftovers(folder);
             writeRefusal = why;

@@ -8,8 +8,8 @@
 // absolute path; else <home>/.config/Quorvane/registry.db, home being $HOME when it is an absolute
 // path and otherwise the account's home folder from the password database. Empty when the account
 // has no home folder, or when QUORVANE_REGISTRY is relative and the current folder cannot be named
-// (UnplacedSettingsFile tells that case): the program then runs without a store. *isDefault (when given) tells whether
-// the file is the default one rather than the one QUORVANE_REGISTRY names.
+// (UnplacedSettingsFile tells that case): the program then runs without a store. *isDefault (when
+// given) tells whether the file is the default one rather than the one QUORVANE_REGISTRY names.
 QByteArray SettingsFilePath(bool* isDefault = nullptr);
 
 // A relative QUORVANE_REGISTRY that cannot be made absolute, as it is given, with the system's
