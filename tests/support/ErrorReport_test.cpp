@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
@@ -579,6 +580,52 @@ TEST_F(ErrorReportTest, ALongReportIsCutToFitWhatBrowsersAndServersTake)
         EXPECT_EQ(q[2].second, QStringLiteral("2.0"));
         EXPECT_EQ(q[5].second, QStringLiteral("GetStepName"));
     }
+}
+
+// Each text is costed as it is sent: a lone surrogate goes as what its encoding makes of it, an
+// emoji as its four bytes, a letter with its marks as all of them. At the limit the address fits,
+// and a cut never parts a letter from its marks or an emoji sequence.
+TEST_F(ErrorReportTest, ACutCostsEachTextAsItIsSent)
+{
+    report([](frmErrorReport* f) {
+        const QString email = QStringLiteral("me@home.example");
+        const qsizetype room = frmErrorReport::MaxReportAddress - f->ReportAddress({}, email).size();
+        auto cost = [](const QString& s) { return frmErrorReport::EncodeForURL(s).size(); };
+        const QString lone = QString(QChar(0xD800));
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString family = QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+        const QString marked = QStringLiteral("e\u0301\u0323");
+        const std::pair<const char*, QString> cases[] = {
+            {"lone surrogates among pairs", (lone + QChar(0xD800) + QChar(0xDC00)).repeated(3000)},
+            {"lone low surrogates", QString(9000, QChar(0xDC00))},
+            {"lone surrogates that just fit", lone.repeated(room / cost(lone))},
+            {"lone surrogates, one too many", lone.repeated(room / cost(lone) + 1)},
+            {"emoji that just fit", emoji.repeated(room / cost(emoji))},
+            {"emoji, one too many", emoji.repeated(room / cost(emoji) + 1)},
+            {"an emoji sequence, one too many", family.repeated(room / cost(family) + 1)},
+            {"letters with marks that just fit", marked.repeated(room / cost(marked))},
+            {"letters with marks, one too many", marked.repeated(room / cost(marked) + 1)},
+        };
+        for (const auto& [what, comments] : cases) {
+            SCOPED_TRACE(what);
+            const QString url = f->ReportAddress(comments, email);
+            EXPECT_LE(url.size(), frmErrorReport::MaxReportAddress);
+            EXPECT_GE(url.size(), frmErrorReport::MaxReportAddress - cost(family)) << "the cut uses the room";
+            const QString asSent = QString::fromUtf8(comments.toUtf8());
+            const QString sent = decodeQuery(url).at(6).second;
+            if (cost(comments) <= room) {
+                EXPECT_EQ(sent, asSent) << "a text that fits is never cut";
+                continue;
+            }
+            ASSERT_TRUE(sent.endsWith(QStringLiteral(" [cut]")));
+            const QString kept = sent.chopped(6);
+            EXPECT_FALSE(kept.isEmpty());
+            EXPECT_TRUE(asSent.startsWith(kept));
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, asSent);
+            characters.setPosition(kept.size());
+            EXPECT_TRUE(characters.isAtBoundary()) << "cut inside a character";
+        }
+    });
 }
 
 TEST_F(ErrorReportTest, AFailedSendKeepsTheWindowAndWhatTheUserTyped)
