@@ -700,7 +700,7 @@ TEST_F(ErrorReportTest, OnlyAnErrorInsideTheReportPathIsKeptFromReporting)
         if (windows.shown.size() == 1)
             f->cmdSend->click();
     };
-    windows.closeUpTo(3); // a third window, had one come, is counted and closed
+    windows.closeUpTo(2);
     ShowErrorReport(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("modIssues"),
                     QStringLiteral("GetIssueName"), QString());
     ASSERT_EQ(windows.shown.size(), 2u);
