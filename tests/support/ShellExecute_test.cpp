@@ -218,9 +218,11 @@ TEST_F(ShellTest, ProgramsGetTheirParametersSplitAndStartIn)
 
 TEST_F(ShellTest, StillExecutingFollowsTheStartedProcess)
 {
+    // Held until it is stopped: it cannot end by itself while the test looks.
+    const QString held = writeScript(QStringLiteral("held"), QStringLiteral("held.log"), untilTheGateOpens());
     CShellExecute shell;
     EXPECT_FALSE(shell.StillExecuting()) << "nothing launched yet";
-    ASSERT_EQ(shell.LaunchProgram(nullptr, QStringLiteral("/bin/sleep"), QStringLiteral("5")), -1);
+    ASSERT_EQ(shell.LaunchProgram(nullptr, held), -1);
     const int pid = shell.Process();
     EXPECT_GT(shell.InstApp(), 32);
     ASSERT_GT(pid, 0);
@@ -245,7 +247,7 @@ TEST_F(ShellTest, StillExecutingFollowsTheStartedProcess)
     };
     for (const auto& [what, launch] : plain) {
         SCOPED_TRACE(what);
-        ASSERT_EQ(shell.LaunchProgram(nullptr, QStringLiteral("/bin/sleep"), QStringLiteral("5")), -1);
+        ASSERT_EQ(shell.LaunchProgram(nullptr, held), -1);
         const int kept = shell.Process();
         EXPECT_TRUE(shell.StillExecuting());
         launch();
