@@ -295,7 +295,9 @@ Plan plan(const QString& verbText, const QString& fileText, const QString& param
     Verb verb = Verb::Open;
     if (!verbOf(verbText, &verb))
         return failed(SE_ERR_NOASSOC);
-    const QString file = fileText.trimmed();
+    // Only an address loses the blanks around it: a file name may begin or end with one, and
+    // "tool " is another file than "tool".
+    const QString file = as == LaunchAs::Address ? fileText.trimmed() : fileText;
     if (file.isEmpty())
         return failed(SE_ERR_FNF);
     if (as == LaunchAs::Address)

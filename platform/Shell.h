@@ -6,6 +6,7 @@
 // QUORVANE_URL_LAUNCHER if set, else `xdg-open` found on PATH. Programs are started directly, their
 // parameters split as a command line; no text ever goes through /bin/sh. What a launch is for
 // (LaunchAs) decides what it may start: only a launch made to start a program ever runs a file.
+// A file or program name is used exactly as given, blanks and all; only an address is trimmed.
 // No launch waits for what it started; a launcher's end can be watched (WatchHandOver).
 #include <QString>
 #include <cstdint>

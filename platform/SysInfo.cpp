@@ -1,5 +1,7 @@
 #include "platform/SysInfo.h"
 
+#include "platform/Strings.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
@@ -47,13 +49,13 @@ bool copyOut(const QByteArray& text, char* buffer, uint32_t size)
     return true;
 }
 
-// Copies at most size - 1 bytes and a NUL into a fixed field.
+// Copies as many whole characters as fit in size - 1 bytes, and a NUL, into a fixed field.
 template <size_t N>
 void copyField(char (&field)[N], const QByteArray& text)
 {
-    const size_t n = std::min(size_t(text.size()), N - 1);
-    std::memcpy(field, text.constData(), n);
-    std::memset(field + n, 0, N - n);
+    const QByteArray fits = prefixCharacters(text, text.size(), qsizetype(N - 1));
+    std::memcpy(field, fits.constData(), size_t(fits.size()));
+    std::memset(field + fits.size(), 0, N - size_t(fits.size()));
 }
 
 // ---- Version ----
@@ -147,18 +149,6 @@ QByteArray firstLine(const char* path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readLine(256).trimmed();
-}
-
-// The first n characters of UTF-8 text: a character's continuation bytes stay with it.
-QByteArray prefixCharacters(const QByteArray& text, int n)
-{
-    int started = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-        if (!continuation && ++started > n)
-            return text.left(i);
-    }
-    return text;
 }
 
 // ---- Folders ----

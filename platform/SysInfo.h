@@ -59,8 +59,9 @@ struct OSVERSIONINFOA {
 static_assert(sizeof(OSVERSIONINFOA) == 148);
 
 // Major, minor and build are the release's first three numbers (missing ones are 0, a number too
-// big for 32 bits is the largest one); szCSDVersion is the distribution's PRETTY_NAME, at most 127
-// bytes. FALSE (ERROR_INSUFFICIENT_BUFFER) when the size field is not 148.
+// big for 32 bits is the largest one); szCSDVersion is the distribution's PRETTY_NAME, cut to at
+// most 127 bytes between whole characters. FALSE (ERROR_INSUFFICIENT_BUFFER) when the size field is
+// not 148.
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 
 // ---- Names ----

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QSvgRenderer>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <vector>
@@ -28,18 +29,22 @@ QPixmap warningPicture(QSize size)
     return pm;
 }
 
-// The text cut to at most `budget` characters once encoded for a URL, marked as cut; whole
-// characters only, so the value stays valid UTF-8. Its first character is kept whatever the
-// budget: a cut never empties a text.
+// The text as the report sends it: encoded once and read back, so that a lone surrogate is already
+// what the encoder makes of it and the cost of the pieces is the cost of the whole.
+QString asSent(const QString& text) { return QString::fromUtf8(text.toUtf8()); }
+
+// The text (as sent) cut to at most `budget` characters once encoded for a URL, marked as cut;
+// between whole characters as a reader sees them (a letter keeps its marks, an emoji sequence stays
+// whole). Its first character is kept whatever the budget: a cut never empties a text.
 QString cutToFit(const QString& text, qsizetype budget)
 {
     if (text.isEmpty() || frmErrorReport::EncodeForURL(text).size() <= budget)
         return text;
     const QString marker = QStringLiteral(" [cut]");
     qsizetype room = budget - frmErrorReport::EncodeForURL(marker).size();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
-    while (end < text.size()) {
-        const qsizetype next = end + (text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1);
+    for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
         const qsizetype cost = frmErrorReport::EncodeForURL(text.mid(end, next - end)).size();
         if (cost > room && end > 0)
             break;
@@ -208,6 +213,8 @@ QString frmErrorReport::ReportAddress(const QString& comments, const QString& em
         {"Email", email},
         {"ExtraDesc", mstrExtraDesc},
     };
+    for (auto& [key, value] : query)
+        value = asSent(value);
     auto address = [&query] {
         QString url = web::MakerWebServer() + QStringLiteral("/") + web::ErrorReportPage();
         bool first = true;

@@ -45,8 +45,10 @@ public:
     // The report page's address for the values of this window, with the comments and e-mail given.
     // It is never longer than MaxReportAddress: the free texts (comments, e-mail address,
     // description, extra text) that are too long share the room that the other values leave, each
-    // cut to fit and marked with " [cut]". None is sent empty: a cut keeps at least the first
-    // character (only the program's own fixed values could leave less room than that).
+    // cut to fit and marked with " [cut]". Each text is costed as it is sent (a lone surrogate as
+    // what its encoding makes of it) and cut between whole characters (a letter with its marks, an
+    // emoji sequence). None is sent empty: a cut keeps at least the first character (only the
+    // program's own fixed values could leave less room than that).
     QString ReportAddress(const QString& comments, const QString& email) const;
     // What browsers, launchers and web servers all take (servers: request lines of 8 K).
     static constexpr qsizetype MaxReportAddress = 8000;

@@ -35,7 +35,7 @@ public:
 
     // The addresses opened so far, waiting up to timeoutMs for at least `count` of them (the
     // launcher runs as a process of its own).
-    QStringList Opened(int count = 1, int timeoutMs = 5000) const
+    QStringList Opened(int count = 1, int timeoutMs = 60000) const
     {
         QStringList lines;
         const bool enough = QTest::qWaitFor(

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QPixmap>
 #include <QTest>
@@ -136,6 +137,28 @@ int InChildWithTimeLimit(const std::function<int()>& body, int limitMs)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+int ChildProcesses(bool ended)
+{
+    int n = 0;
+    const QString self = QString::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // After the name in parentheses (which may hold blanks): the state, then the parent.
+        const QString stat = QString::fromLatin1(f.readAll());
+        const QStringList after = stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (after.size() > 1 && after[1] == self && (after[0] == QLatin1String("Z")) == ended)
+            ++n;
+    }
+    return n;
+}
+
+bool WaitForChildrenToEnd()
+{
+    return QTest::qWaitFor([] { return ChildProcesses(false) == 0; }, kProcessWaitMs);
 }
 
 QString SaveShot(QWidget* w, const QString& name)

@@ -65,6 +65,18 @@ HelperRun RunWithTimeLimit(const QString& program, const QStringList& args, int 
 // not end within `limitMs` (it is then killed), -2 when it ended other than by returning.
 int InChildWithTimeLimit(const std::function<int()>& body, int limitMs);
 
+// How long a test waits for a process it started to record, end or be reaped: ample on a loaded
+// machine; each wait ends as soon as its condition holds.
+inline constexpr int kProcessWaitMs = 60000;
+
+// The processes this one started that still run (`ended` false) or that have ended and are not yet
+// reaped (`ended` true).
+int ChildProcesses(bool ended);
+
+// Waits, running the event loop, until nothing this process started still runs: whatever a launch
+// could have done is done. False when something still ran after kProcessWaitMs.
+bool WaitForChildrenToEnd();
+
 // Saves a widget's picture to $QUORVANE_SHOTS (default build/shots) and returns the file's path.
 QString SaveShot(QWidget* w, const QString& name);
 

@@ -321,6 +321,29 @@ TEST(COSInfoVersion, VersionAndBuildFromTheRelease)
     }
 }
 
+// A distribution name longer than the version record's 127 bytes is cut between whole characters:
+// never inside one, which would end the name in a replacement character.
+TEST(COSInfoVersion, ALongSystemNameIsCutBetweenCharacters)
+{
+    const QByteArray e = "\xC3\xA9", euro = "\xE2\x82\xAC", smile = "\xF0\x9F\x98\x80";
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {QByteArray(126, 'a') + e, QByteArray(126, 'a')},
+        {QByteArray(125, 'a') + euro, QByteArray(125, 'a')},
+        {QByteArray(124, 'a') + smile + "b", QByteArray(124, 'a')},
+        {QByteArray(125, 'a') + e + "b", QByteArray(125, 'a') + e},
+        {QByteArray(123, 'a') + smile + smile, QByteArray(123, 'a') + smile},
+        {e.repeated(100), e.repeated(63)},
+    };
+    COSInfo os;
+    for (const auto& [name, kept] : cases) {
+        SCOPED_TRACE(name.size());
+        vb::SysInfoAnswers a;
+        a.systemName = name;
+        Answers scope(a);
+        EXPECT_EQ(os.OSAdditional().toStdString(), kept.toStdString());
+    }
+}
+
 TEST(COSInfoSettings, LetIsReadBackByTheNextGet)
 {
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Quorvane\\SystemParameters");

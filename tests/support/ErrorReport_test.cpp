@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
@@ -325,7 +326,7 @@ TEST_F(ErrorReportTest, DoNotSendEscAndTheCloseBoxSendNothing)
         });
         EXPECT_TRUE(closed);
     }
-    QTest::qWait(300);
+    ASSERT_TRUE(testing_support::WaitForChildrenToEnd());
     EXPECT_FALSE(QFile::exists(launcher.LogFile())) << "nothing was sent";
 }
 
@@ -335,7 +336,7 @@ TEST_F(ErrorReportTest, EnterSendsFromTheEditBoxes)
         f->txtEmail->SetFocus();
         QTest::keyClicks(f->txtEmail->Editor(), QStringLiteral("me@home.example"));
         QTest::keyClick(f->txtEmail->Editor(), Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !f->IsLoaded(); }, 5000)) << "closes once the report is handed over";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f->IsLoaded(); }, testing_support::kProcessWaitMs)) << "closes once the report is handed over";
     });
     ASSERT_EQ(launcher.Opened().size(), 1);
     EXPECT_TRUE(launcher.Opened()[0].contains(QStringLiteral("&Email=me%40home.example&")));
@@ -350,7 +351,7 @@ TEST_F(ErrorReportTest, EnterSendsFromTheEditBoxes)
         EXPECT_TRUE(f->IsLoaded());
         EXPECT_EQ(f->txtComments->Text(), QStringLiteral("one\r\ntwo"));
     });
-    QTest::qWait(200);
+    ASSERT_TRUE(testing_support::WaitForChildrenToEnd());
     EXPECT_FALSE(QFile::exists(launcher.LogFile()));
 }
 
@@ -363,7 +364,7 @@ TEST_F(ErrorReportTest, BusyKeepsASecondSendFromRunning)
         EXPECT_TRUE(f->IsLoaded()) << "a Send while another runs does nothing";
         f->Busy = 0;
     });
-    QTest::qWait(200);
+    ASSERT_TRUE(testing_support::WaitForChildrenToEnd());
     EXPECT_FALSE(QFile::exists(launcher.LogFile()));
 
     // While Send runs Busy is set; a failed launch shows its message and the window stays open.
@@ -488,18 +489,22 @@ TEST_F(ErrorReportTest, AFailingLauncherIsReportedWhenItEnds)
         testing_support::MsgBoxRecorder boxes;
         OpenURL(nullptr, QStringLiteral("http://www.quorvane.example"), false);
         EXPECT_TRUE(boxes.calls.empty()) << "OpenURL does not wait for the launcher";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.calls.empty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.calls.empty(); }, testing_support::kProcessWaitMs));
         EXPECT_EQ(boxes.calls[0].Prompt, QStringLiteral("Error on launching URL: %1").arg(result));
         EXPECT_EQ(boxes.calls[0].Buttons, vb::vbOKOnly);
         EXPECT_EQ(boxes.calls[0].Title, QStringLiteral("Quorvane"));
-        QTest::qWait(100);
+        vb::HandOverTick(true); // anything still watched settles now
         EXPECT_EQ(boxes.calls.size(), 1u);
     }
 }
 
 TEST_F(ErrorReportTest, ALauncherStillRunningAfterItsHandOverCountsAsSuccess)
 {
-    launcher.Then(QStringLiteral("sleep 0.5; exit 3"));
+    // The launcher fails only once the test lets it go on, after its hand-over time is up.
+    QTemporaryDir dir;
+    const QString gate = dir.filePath(QStringLiteral("gate"));
+    launcher.Then(QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done; exit 3")
+                      .arg(gate));
     testing_support::MsgBoxRecorder boxes;
     std::vector<bool> outcomes;
     OpenURL(nullptr, QStringLiteral("http://www.quorvane.example"), false,
@@ -508,7 +513,9 @@ TEST_F(ErrorReportTest, ALauncherStillRunningAfterItsHandOverCountsAsSuccess)
     EXPECT_TRUE(outcomes.empty());
     vb::HandOverTick(true); // the hand-over time is up while the launcher still runs
     EXPECT_EQ(outcomes, std::vector<bool>{true});
-    QTest::qWait(1000); // it has ended with its failure by now: no longer ours to report
+    QFile(gate).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(testing_support::WaitForChildrenToEnd());
+    vb::HandOverTick(); // it has ended with its failure: no longer ours to report
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_EQ(outcomes.size(), 1u);
 }
@@ -541,7 +548,7 @@ TEST_F(ErrorReportTest, ALongReportIsCutToFitWhatBrowsersAndServersTake)
                 f->txtComments->SetText(c.comments);
                 f->txtEmail->SetText(c.email);
                 f->cmdSend->click();
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !f->IsLoaded(); }, 5000)) << "the report was not handed over";
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !f->IsLoaded(); }, testing_support::kProcessWaitMs)) << "the report was not handed over";
                 EXPECT_TRUE(boxes.calls.empty()) << boxes.calls[0].Prompt.toStdString();
             },
             5, c.desc, QStringLiteral("Line: 20"));
@@ -575,6 +582,52 @@ TEST_F(ErrorReportTest, ALongReportIsCutToFitWhatBrowsersAndServersTake)
     }
 }
 
+// Each text is costed as it is sent: a lone surrogate goes as what its encoding makes of it, an
+// emoji as its four bytes, a letter with its marks as all of them. At the limit the address fits,
+// and a cut never parts a letter from its marks or an emoji sequence.
+TEST_F(ErrorReportTest, ACutCostsEachTextAsItIsSent)
+{
+    report([](frmErrorReport* f) {
+        const QString email = QStringLiteral("me@home.example");
+        const qsizetype room = frmErrorReport::MaxReportAddress - f->ReportAddress({}, email).size();
+        auto cost = [](const QString& s) { return frmErrorReport::EncodeForURL(s).size(); };
+        const QString lone = QString(QChar(0xD800));
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString family = QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+        const QString marked = QStringLiteral("e\u0301\u0323");
+        const std::pair<const char*, QString> cases[] = {
+            {"lone surrogates among pairs", (lone + QChar(0xD800) + QChar(0xDC00)).repeated(3000)},
+            {"lone low surrogates", QString(9000, QChar(0xDC00))},
+            {"lone surrogates that just fit", lone.repeated(room / cost(lone))},
+            {"lone surrogates, one too many", lone.repeated(room / cost(lone) + 1)},
+            {"emoji that just fit", emoji.repeated(room / cost(emoji))},
+            {"emoji, one too many", emoji.repeated(room / cost(emoji) + 1)},
+            {"an emoji sequence, one too many", family.repeated(room / cost(family) + 1)},
+            {"letters with marks that just fit", marked.repeated(room / cost(marked))},
+            {"letters with marks, one too many", marked.repeated(room / cost(marked) + 1)},
+        };
+        for (const auto& [what, comments] : cases) {
+            SCOPED_TRACE(what);
+            const QString url = f->ReportAddress(comments, email);
+            EXPECT_LE(url.size(), frmErrorReport::MaxReportAddress);
+            EXPECT_GE(url.size(), frmErrorReport::MaxReportAddress - cost(family)) << "the cut uses the room";
+            const QString asSent = QString::fromUtf8(comments.toUtf8());
+            const QString sent = decodeQuery(url).at(6).second;
+            if (cost(comments) <= room) {
+                EXPECT_EQ(sent, asSent) << "a text that fits is never cut";
+                continue;
+            }
+            ASSERT_TRUE(sent.endsWith(QStringLiteral(" [cut]")));
+            const QString kept = sent.chopped(6);
+            EXPECT_FALSE(kept.isEmpty());
+            EXPECT_TRUE(asSent.startsWith(kept));
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, asSent);
+            characters.setPosition(kept.size());
+            EXPECT_TRUE(characters.isAtBoundary()) << "cut inside a character";
+        }
+    });
+}
+
 TEST_F(ErrorReportTest, AFailedSendKeepsTheWindowAndWhatTheUserTyped)
 {
     const std::pair<const char*, std::function<void()>> failures[] = {
@@ -590,7 +643,7 @@ TEST_F(ErrorReportTest, AFailedSendKeepsTheWindowAndWhatTheUserTyped)
             f->txtComments->SetText(comments);
             f->txtEmail->SetText(QStringLiteral("me@home.example"));
             f->cmdSend->click();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.calls.empty(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.calls.empty(); }, testing_support::kProcessWaitMs));
             EXPECT_EQ(boxes.calls[0].Prompt, QStringLiteral("Error on launching URL: 31"));
             EXPECT_TRUE(f->IsLoaded()) << "the window stays open";
             EXPECT_EQ(f->Busy, 0) << "and can send again";
@@ -650,7 +703,6 @@ TEST_F(ErrorReportTest, OnlyAnErrorInsideTheReportPathIsKeptFromReporting)
     windows.closeUpTo(2);
     ShowErrorReport(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("modIssues"),
                     QStringLiteral("GetIssueName"), QString());
-    QTest::qWait(300);
     ASSERT_EQ(windows.shown.size(), 2u);
     EXPECT_TRUE(windows.shown[0].endsWith(QStringLiteral("Error 5 (modIssues:GetIssueName)")));
     EXPECT_TRUE(windows.shown[1].endsWith(QStringLiteral("Error 6 (frmMain:tmrSteps_Timer)")));

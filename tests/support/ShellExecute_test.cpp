@@ -3,7 +3,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -50,7 +49,7 @@ protected:
         return path;
     }
 
-    // The lines a fake has recorded, once it has written `count` of them (or after 5 s).
+    // The lines a fake has recorded, once it has written `count` of them (or the wait is over).
     QStringList recorded(const QString& log, int count = 1)
     {
         QStringList lines;
@@ -59,30 +58,33 @@ protected:
             if (f.open(QIODevice::ReadOnly))
                 lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             return lines.size() >= count;
-        }, 5000);
+        }, testing_support::kProcessWaitMs);
         return lines;
     }
     QStringList launched(int count = 1) { return recorded(QStringLiteral("launcher.log"), count); }
+    QString launcherLog() const { return work.filePath(QStringLiteral("launcher.log")); }
     void forget(const QString& log = QStringLiteral("launcher.log")) { QFile::remove(work.filePath(log)); }
+
+    // Shell lines that hold a script until the test opens the gate; after a minute it goes on
+    // anyway, so that a failing test leaves nothing behind.
+    QString untilTheGateOpens() const
+    {
+        return QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done")
+            .arg(work.filePath(QStringLiteral("gate")));
+    }
+    void openTheGate() { QFile(work.filePath(QStringLiteral("gate"))).open(QIODevice::WriteOnly); }
 };
 
 bool processExists(int pid) { return ::kill(pid, 0) == 0; }
 
-// Children of this process that have ended and not been reaped.
-int zombieChildren()
+// A child that has ended and is not yet reaped.
+bool endedUnreaped(int pid)
 {
-    int n = 0;
-    const QString self = QString::number(::getpid());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile f(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString stat = QString::fromLatin1(f.readAll());
-        const QStringList after = stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-        if (after.size() > 1 && after[0] == QLatin1String("Z") && after[1] == self)
-            ++n;
-    }
-    return n;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QString stat = QString::fromLatin1(f.readAll());
+    return stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).startsWith(QLatin1Char('Z'));
 }
 
 } // namespace
@@ -129,7 +131,7 @@ TEST_F(ShellTest, TextNeverReachesAShell)
     EXPECT_EQ(launched(), QStringList{url});
     // A text that cannot be a web address is not run as a command either: it is not found.
     EXPECT_EQ(shell.LaunchURL(nullptr, QStringLiteral("touch %1").arg(trap)), 2);
-    QTest::qWait(100);
+    ASSERT_TRUE(testing_support::WaitForChildrenToEnd());
     EXPECT_FALSE(QFileInfo::exists(trap));
 }
 
@@ -174,17 +176,21 @@ TEST_F(ShellTest, PrintDocumentUsesThePrintSpooler)
     EXPECT_FALSE(shell.StillExecuting());
 }
 
+// The launcher and the program are held until the launches have returned: a launch that waited
+// for either would find the gate shut, and the launcher would say so.
 TEST_F(ShellTest, ALaunchNeverWaits)
 {
-    writeScript(QStringLiteral("xdg-open"), QStringLiteral("launcher.log"), QStringLiteral("exec >/dev/null 2>&1; sleep 5"));
-    QElapsedTimer t;
-    t.start();
+    writeScript(QStringLiteral("xdg-open"), QStringLiteral("launcher.log"),
+                untilTheGateOpens() + QStringLiteral("; [ -e '%1' ] && echo let-through >> '%2' || echo kept-waiting >> '%2'")
+                                          .arg(work.filePath(QStringLiteral("gate")), work.filePath(QStringLiteral("launcher.log"))));
+    const QString held = writeScript(QStringLiteral("held"), QStringLiteral("held.log"), untilTheGateOpens());
     CShellExecute shell;
     EXPECT_EQ(shell.LaunchURL(nullptr, QStringLiteral("http://slow.example")), -1);
-    EXPECT_EQ(shell.LaunchProgram(nullptr, QStringLiteral("/bin/sleep"), QStringLiteral("5")), -1);
-    EXPECT_LT(t.elapsed(), 2000);
-    ::kill(shell.Process(), SIGTERM);
-    launched();
+    EXPECT_EQ(shell.LaunchProgram(nullptr, held), -1);
+    EXPECT_TRUE(shell.StillExecuting());
+    openTheGate();
+    EXPECT_EQ(launched(2), (QStringList{QStringLiteral("http://slow.example"), QStringLiteral("let-through")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell.StillExecuting(); }, testing_support::kProcessWaitMs));
 }
 
 TEST_F(ShellTest, ProgramsGetTheirParametersSplitAndStartIn)
@@ -212,9 +218,11 @@ TEST_F(ShellTest, ProgramsGetTheirParametersSplitAndStartIn)
 
 TEST_F(ShellTest, StillExecutingFollowsTheStartedProcess)
 {
+    // Held until it is stopped: it cannot end by itself while the test looks.
+    const QString held = writeScript(QStringLiteral("held"), QStringLiteral("held.log"), untilTheGateOpens());
     CShellExecute shell;
     EXPECT_FALSE(shell.StillExecuting()) << "nothing launched yet";
-    ASSERT_EQ(shell.LaunchProgram(nullptr, QStringLiteral("/bin/sleep"), QStringLiteral("5")), -1);
+    ASSERT_EQ(shell.LaunchProgram(nullptr, held), -1);
     const int pid = shell.Process();
     EXPECT_GT(shell.InstApp(), 32);
     ASSERT_GT(pid, 0);
@@ -224,7 +232,7 @@ TEST_F(ShellTest, StillExecutingFollowsTheStartedProcess)
     EXPECT_EQ(code, vb::STILL_ACTIVE);
 
     ::kill(pid, SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell.StillExecuting(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell.StillExecuting(); }, testing_support::kProcessWaitMs));
 
     // Every plain launch clears the kept one, whether it succeeds or not.
     const QString doc = work.filePath(QStringLiteral("page.txt"));
@@ -239,7 +247,7 @@ TEST_F(ShellTest, StillExecutingFollowsTheStartedProcess)
     };
     for (const auto& [what, launch] : plain) {
         SCOPED_TRACE(what);
-        ASSERT_EQ(shell.LaunchProgram(nullptr, QStringLiteral("/bin/sleep"), QStringLiteral("5")), -1);
+        ASSERT_EQ(shell.LaunchProgram(nullptr, held), -1);
         const int kept = shell.Process();
         EXPECT_TRUE(shell.StillExecuting());
         launch();
@@ -259,17 +267,21 @@ TEST_F(ShellTest, NoFinishedChildOutlivesItsObject)
         CShellExecute shell;
         ASSERT_EQ(shell.LaunchProgram(nullptr, QStringLiteral("/bin/true")), -1);
         ended = shell.Process();
-        QTest::qWait(300); // it has ended but nobody has asked
+        // It has ended, and nobody has asked.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return endedUnreaped(ended); }, testing_support::kProcessWaitMs));
     }
     EXPECT_FALSE(processExists(ended)) << "a finished child was left unreaped";
 
+    const QString held = writeScript(QStringLiteral("held"), QStringLiteral("held.log"), untilTheGateOpens());
     {
         CShellExecute shell;
-        ASSERT_EQ(shell.LaunchProgram(nullptr, QStringLiteral("/bin/sleep"), QStringLiteral("0.3")), -1);
+        ASSERT_EQ(shell.LaunchProgram(nullptr, held), -1);
         running = shell.Process();
     }
-    EXPECT_TRUE(processExists(running)) << "releasing the object must not stop the program";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(running); }, 5000)) << "reaped once it ended";
+    EXPECT_TRUE(processExists(running) && !endedUnreaped(running)) << "releasing the object must not stop the program";
+    openTheGate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(running); }, testing_support::kProcessWaitMs))
+        << "reaped once it ended";
 
     // Plain launches (the launcher itself) are reaped too.
     {
@@ -277,7 +289,8 @@ TEST_F(ShellTest, NoFinishedChildOutlivesItsObject)
         shell.LaunchURL(nullptr, QStringLiteral("http://a.example"));
     }
     launched();
-    EXPECT_TRUE(QTest::qWaitFor([] { return zombieChildren() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return testing_support::ChildProcesses(false) + testing_support::ChildProcesses(true) == 0; },
+                                testing_support::kProcessWaitMs));
 }
 
 // A planted program named like a web address, in the folder the program runs from and on PATH,
@@ -313,7 +326,7 @@ TEST_F(ShellTest, AWebAddressNeverRunsAFileOrAProgram)
         EXPECT_EQ(launched(), QStringList{target});
     }
     QDir::setCurrent(oldCwd);
-    QTest::qWait(200);
+    ASSERT_TRUE(testing_support::WaitForChildrenToEnd());
     EXPECT_FALSE(QFileInfo::exists(marker)) << "a planted program was run";
 }
 
@@ -345,10 +358,72 @@ TEST_F(ShellTest, DocumentsAreOpenedNeverRun)
     // A document named without a path is not looked for on PATH either.
     CShellExecute shell;
     EXPECT_EQ(shell.LaunchDocument(nullptr, QStringLiteral("xdg-open"), QString()), 2);
-    QTest::qWait(200);
+    ASSERT_TRUE(testing_support::WaitForChildrenToEnd());
     EXPECT_FALSE(QFileInfo::exists(marker)) << "a document was run";
 
     // Starting a program is LaunchProgram's purpose.
     EXPECT_EQ(shell.LaunchProgram(nullptr, doc), -1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, testing_support::kProcessWaitMs));
+}
+
+// A file or program name is used exactly as it is given: here "tool" and "tool " (ending in a
+// blank) are two files, and "lead" is not " lead". Only an address loses the blanks around it.
+TEST_F(ShellTest, NamesAreUsedExactlyAsGiven)
+{
+    const QString marker = work.filePath(QStringLiteral("tool-ran"));
+    const QString dir = work.filePath(QStringLiteral("dir"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    auto make = [](const QString& path, const QString& body, bool executable) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body.toUtf8());
+        f.close();
+        if (executable)
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const QString tool = dir + QStringLiteral("/tool");
+    const QString text = dir + QStringLiteral("/tool ");
+    make(tool, QStringLiteral("#!/bin/sh\necho \"$0\" >> '%1'\n").arg(marker), true);
+    make(dir + QStringLiteral("/lead"), QStringLiteral("#!/bin/sh\necho \"$0\" >> '%1'\n").arg(marker), true);
+    make(text, QStringLiteral("notes, not a program\n"), false);
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(dir);
+
+    struct Case {
+        const char* what;
+        std::function<int32_t(CShellExecute&)> launch;
+        int32_t result;
+        QString opened; // what the launcher is handed; empty when nothing is opened
+    };
+    const Case cases[] = {
+        {"a document ending in a blank", [&](CShellExecute& s) { return s.LaunchDocument(nullptr, text, QString()); },
+         -1, text},
+        {"a program ending in a blank, which is a text file",
+         [&](CShellExecute& s) { return s.LaunchProgram(nullptr, text); }, -1, text},
+        {"a relative program name starting with a blank, not there",
+         [](CShellExecute& s) { return s.LaunchProgram(nullptr, QStringLiteral(" lead")); }, 2, {}},
+        {"the same in its start-in folder",
+         [&](CShellExecute& s) { return s.LaunchProgram(nullptr, QStringLiteral(" lead"), QString(), dir); }, 2, {}},
+        {"a document starting with a blank, not there",
+         [&](CShellExecute& s) { return s.LaunchDocument(nullptr, QStringLiteral(" tool"), dir); }, 2, {}},
+        {"an address with blanks around it",
+         [](CShellExecute& s) { return s.LaunchURL(nullptr, QStringLiteral("  http://a.example/tool  ")); }, -1,
+         QStringLiteral("http://a.example/tool")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forget();
+        QFile::remove(marker);
+        CShellExecute shell;
+        EXPECT_EQ(c.launch(shell), c.result);
+        ASSERT_TRUE(testing_support::WaitForChildrenToEnd());
+        EXPECT_EQ(QFile::exists(launcherLog()) ? launched().join(QLatin1Char('|')) : QString(), c.opened);
+        EXPECT_FALSE(QFileInfo::exists(marker)) << "a program that was not named was run";
+    }
+    QDir::setCurrent(oldCwd);
+
+    // The program named exactly is run.
+    CShellExecute shell;
+    EXPECT_EQ(shell.LaunchProgram(nullptr, tool), -1);
+    EXPECT_EQ(recorded(QStringLiteral("tool-ran")), QStringList{tool});
 }
