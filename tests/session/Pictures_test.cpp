@@ -1,10 +1,11 @@
 // The main window's pictures come from the built-in resources; each must load and keep the size
 // that the window's layout and the tapping-point dots were placed for (15 twips to a pixel), and
-// the hands lie whole inside theirs.
+// the body and the hands lie whole inside theirs.
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,12 +52,18 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, Pictures,
                              return name.toStdString();
                          });
 
-// A hand is drawn whole, fingertips to a wrist that fades out, inside its frame: nothing reaches
-// the frame's edge, where it would end in a straight cut.
-TEST(HandPictures, LieWholeInsideTheirFrames)
+// The body (head to a waist that fades out) and each hand (fingertips to a wrist that fades out)
+// are drawn whole inside their frames: nothing reaches a frame's edge, and on the side where the
+// figure goes on beyond the picture it fades out instead of ending in a straight cut.
+TEST(FigurePictures, LieWholeInsideTheirFrames)
 {
-    for (const char* path : {":/hand_left.svg", ":/hand_right.svg"}) {
-        QSvgRenderer svg(QString::fromLatin1(path));
+    const struct {
+        const char* path;
+        Qt::Edge fadesTowards;
+    } figures[] = {{":/body.svg", Qt::BottomEdge}, {":/hand_left.svg", Qt::RightEdge}, {":/hand_right.svg", Qt::LeftEdge}};
+    for (const auto& figure : figures) {
+        SCOPED_TRACE(figure.path);
+        QSvgRenderer svg(QString::fromLatin1(figure.path));
         QImage image(svg.defaultSize(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         QPainter painter(&image);
@@ -70,7 +77,24 @@ TEST(HandPictures, LieWholeInsideTheirFrames)
                     x < border || y < border || x >= image.width() - border || y >= image.height() - border;
                 touching += edge && qAlpha(image.pixel(x, y)) != 0 ? 1 : 0;
             }
-        EXPECT_EQ(touching, 0) << path << ": pixels drawn along the frame's edge";
+        EXPECT_EQ(touching, 0) << "pixels drawn along the frame's edge";
+
+        // The most opaque pixel of the line `depth` pixels in from the fading side.
+        const bool rows = figure.fadesTowards == Qt::BottomEdge;
+        const int lines = rows ? image.height() : image.width();
+        const auto lineAlpha = [&](int depth) {
+            const int at = figure.fadesTowards == Qt::LeftEdge ? depth : lines - 1 - depth;
+            int most = 0;
+            for (int i = 0; i < (rows ? image.width() : image.height()); ++i)
+                most = std::max(most, qAlpha(rows ? image.pixel(i, at) : image.pixel(at, i)));
+            return most;
+        };
+        int outermost = 0;
+        while (outermost < lines && lineAlpha(outermost) == 0)
+            ++outermost;
+        ASSERT_LT(outermost, lines) << "nothing drawn";
+        EXPECT_LT(lineAlpha(outermost + 3), 128) << "the figure ends in a cut, not a fade, " << outermost
+                                                 << " pixels in from its fading side";
     }
 }
 
