@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -519,6 +520,97 @@ TEST_F(PositionUnderAWindowManager, OnASmallScreenTheWindowStartsInsideIt)
         EXPECT_EQ(f->WindowState(), vb::vbNormal);
         f->Unload();
     }
+    EXPECT_TRUE(reports.calls.empty());
+}
+
+// The saved bounds, as the window shows them: Left, Top, Width, Height.
+std::string SavedBounds()
+{
+    return std::to_string(Saved("Left")) + "," + std::to_string(Saved("Top")) + " " + std::to_string(Saved("Width")) +
+           "x" + std::to_string(Saved("Height"));
+}
+
+// Start, close, start again: at any scale of the display, the bounds a start comes back at are the
+// bounds it saves, so they never creep.
+TEST_F(PositionUnderAWindowManager, StartsAndClosesLeaveTheSavedBoundsAsTheyWere)
+{
+    auto f = OpenFramed();
+    if (!framed)
+        GTEST_SKIP() << "the display has no window manager";
+    const auto centred = [&] {
+        return std::abs(f->Top() - (vb::ScreenHeightTwips() - f->Height()) / 2) <= vb::TwipsPerPixelY() &&
+               std::abs(f->Left() - (vb::ScreenWidthTwips() - f->Width()) / 2) <= vb::TwipsPerPixelX();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(centred, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
+    f->Unload();
+    const std::string first = SavedBounds();
+    for (int start = 2; start <= 5; ++start) {
+        auto g = OpenFramed();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Bounds(*g) == first; }, testing_support::kWindowManagerWaitMs))
+            << "start " << start << ": " << Bounds(*g) << " against " << first;
+        g->Unload();
+        EXPECT_EQ(SavedBounds(), first) << "start " << start;
+    }
+    EXPECT_TRUE(reports.calls.empty());
+}
+
+// The least size a window takes with its frame: room for the title bar's buttons and a little of
+// its caption, and for the title bar.
+QSize LeastTwips() { return {136 * vb::TwipsPerPixelX(), 39 * vb::TwipsPerPixelY()}; }
+
+// A saved size below the least comes back at the least, at its place; any other comes back as it was.
+TEST_F(PositionUnderAWindowManager, ASavedSizeComesBackAsItWasOrAtTheLeast)
+{
+    const QSize least = LeastTwips();
+    const std::vector<std::array<int32_t, 4>> cases = {
+        // saved width, height; the width and height that come back
+        {15, 15, least.width(), least.height()},
+        {9600, 7200, 9600, 7200},
+        {15, 4500, least.width(), 4500},
+    };
+    for (const auto& [width, height, wantWidth, wantHeight] : cases) {
+        SaveBounds(750, 600, width, height);
+        auto f = OpenFramed();
+        if (!framed)
+            GTEST_SKIP() << "the display has no window manager";
+        const std::string want = "750,600 " + std::to_string(wantWidth) + "x" + std::to_string(wantHeight);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Bounds(*f) == want; }, testing_support::kWindowManagerWaitMs))
+            << width << "x" << height << ": " << Bounds(*f) << " against " << want;
+        f->Unload();
+    }
+    EXPECT_TRUE(reports.calls.empty());
+}
+
+// Sets the client area of a shown window to a size through the X server, as another program can.
+void ResizeThroughTheXServer(const QWidget& w, uint32_t width, uint32_t height)
+{
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const uint32_t size[] = {width, height};
+    xcb_configure_window(c, xcb_window_t(w.winId()), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(c);
+}
+
+// Asked from outside to shrink to a pixel, the window stops at its least size, and comes back there.
+TEST_F(PositionUnderAWindowManager, AWindowShrunkToAPixelKeepsItsLeastSize)
+{
+    SaveBounds(750, 600, 9600, 7200);
+    auto f = OpenFramed();
+    if (!framed)
+        GTEST_SKIP() << "the display has no window manager";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->Width() == 9600; }, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
+    ResizeThroughTheXServer(*f, 1, 1);
+    const QSize least = LeastTwips();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->Width() < 9600; }, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
+    EXPECT_EQ(f->Width(), least.width()) << Bounds(*f);
+    EXPECT_EQ(f->Height(), least.height()) << Bounds(*f);
+    const std::string shrunk = Bounds(*f);
+    f->Unload();
+
+    auto g = OpenFramed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Bounds(*g) == shrunk; }, testing_support::kWindowManagerWaitMs))
+        << Bounds(*g) << " against " << shrunk;
+    EXPECT_TRUE(g->isVisible());
+    g->Unload();
     EXPECT_TRUE(reports.calls.empty());
 }
 
