@@ -181,10 +181,11 @@ TEST_F(PositionTest, BoundsPartlyOnTheScreenAreRestoredAsTheyAre)
     EXPECT_TRUE(reports.calls.empty());
 }
 
-// Any size the window could have had comes back as it was, however small.
+// Any size the window could have had comes back as it was, down to the least it takes.
 TEST_F(PositionTest, ASmallSavedSizeComesBack)
 {
-    const int32_t sizes[][2] = {{9600, 7200}, {4500, 3000}, {1500, 1200}};
+    const QSize least = vb::Form::LeastSizeTwips();
+    const int32_t sizes[][2] = {{9600, 7200}, {4500, 3000}, {least.width(), least.height()}};
     for (const auto& [width, height] : sizes) {
         SaveBounds(750, 600, width, height);
         auto f = Open();
@@ -199,11 +200,10 @@ TEST_F(PositionTest, ASmallSavedSizeComesBack)
     EXPECT_TRUE(reports.calls.empty());
 }
 
-// Sizes the window could not have had: larger than the screen, or below the least it takes (a
-// pixel of client area each way).
-TEST_F(PositionTest, AbsurdOrTinySavedSizesStartAtTheDesignSizeAndAreNotSavedBack)
+// Sizes larger than the screen: the design size, as far as the screen holds it.
+TEST_F(PositionTest, AbsurdSavedSizesStartAtTheDesignSizeAndAreNotSavedBack)
 {
-    const int32_t sizes[][2] = {{kMax, kMax}, {kMax, 7500}, {11250, kMax}, {1, 1}, {11250, 0}, {11250, -5}, {5, 7500}};
+    const int32_t sizes[][2] = {{kMax, kMax}, {kMax, 7500}, {11250, kMax}};
     for (const auto& [width, height] : sizes) {
         SaveBounds(750, 600, width, height);
         auto f = Open();
@@ -213,6 +213,24 @@ TEST_F(PositionTest, AbsurdOrTinySavedSizesStartAtTheDesignSizeAndAreNotSavedBac
         f->Unload();
         EXPECT_EQ(Saved("Width"), f->Width());
         EXPECT_EQ(Saved("Height"), f->Height());
+    }
+    EXPECT_TRUE(reports.calls.empty());
+}
+
+// A side below the least the window takes comes back at that least, at the saved place.
+TEST_F(PositionTest, ATinySavedSizeComesBackAtTheLeastSize)
+{
+    const QSize least = vb::Form::LeastSizeTwips();
+    const int32_t sizes[][2] = {{15, 15}, {1, 1}, {11250, 0}, {11250, -5}, {5, 7500}};
+    for (const auto& [width, height] : sizes) {
+        SaveBounds(750, 600, width, height);
+        auto f = Open();
+        const std::string what = std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_EQ(f->Width(), std::max(width, least.width())) << what;
+        EXPECT_EQ(f->Height(), std::max(height, least.height())) << what;
+        EXPECT_EQ(f->Left(), 750) << what;
+        EXPECT_EQ(f->Top(), 600) << what;
+        f->Unload();
     }
     EXPECT_TRUE(reports.calls.empty());
 }
@@ -558,6 +576,22 @@ TEST_F(PositionUnderAWindowManager, StartsAndClosesLeaveTheSavedBoundsAsTheyWere
 // its caption, and for the title bar.
 QSize LeastTwips() { return {136 * vb::TwipsPerPixelX(), 39 * vb::TwipsPerPixelY()}; }
 
+// At a fractional scale of the display the window manager sizes a window in steps of two of its
+// own pixels, so that a size can come back a pixel short: the pixels that a size may be off by.
+int SizeSlack(const QWidget& w)
+{
+    const qreal ratio = w.devicePixelRatioF();
+    return ratio == std::floor(ratio) ? 0 : 1;
+}
+
+// Whether the window stands at left, top, width and height (twips), its size off by slack pixels at most.
+bool StandsAt(const frmMain& f, int left, int top, int width, int height)
+{
+    const int slack = SizeSlack(f);
+    return f.Left() == left && f.Top() == top && std::abs(f.Width() - width) <= slack * vb::TwipsPerPixelX() &&
+           std::abs(f.Height() - height) <= slack * vb::TwipsPerPixelY();
+}
+
 // A saved size below the least comes back at the least, at its place; any other comes back as it was.
 TEST_F(PositionUnderAWindowManager, ASavedSizeComesBackAsItWasOrAtTheLeast)
 {
@@ -573,9 +607,9 @@ TEST_F(PositionUnderAWindowManager, ASavedSizeComesBackAsItWasOrAtTheLeast)
         auto f = OpenFramed();
         if (!framed)
             GTEST_SKIP() << "the display has no window manager";
-        const std::string want = "750,600 " + std::to_string(wantWidth) + "x" + std::to_string(wantHeight);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Bounds(*f) == want; }, testing_support::kWindowManagerWaitMs))
-            << width << "x" << height << ": " << Bounds(*f) << " against " << want;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return StandsAt(*f, 750, 600, wantWidth, wantHeight); },
+                                    testing_support::kWindowManagerWaitMs))
+            << width << "x" << height << ": " << Bounds(*f) << " against " << wantWidth << "x" << wantHeight;
         f->Unload();
     }
     EXPECT_TRUE(reports.calls.empty());
@@ -597,12 +631,12 @@ TEST_F(PositionUnderAWindowManager, AWindowShrunkToAPixelKeepsItsLeastSize)
     auto f = OpenFramed();
     if (!framed)
         GTEST_SKIP() << "the display has no window manager";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->Width() == 9600; }, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StandsAt(*f, 750, 600, 9600, 7200); }, testing_support::kWindowManagerWaitMs))
+        << Bounds(*f);
     ResizeThroughTheXServer(*f, 1, 1);
     const QSize least = LeastTwips();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f->Width() < 9600; }, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
-    EXPECT_EQ(f->Width(), least.width()) << Bounds(*f);
-    EXPECT_EQ(f->Height(), least.height()) << Bounds(*f);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->Width() < 9000; }, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
+    EXPECT_TRUE(StandsAt(*f, 750, 600, least.width(), least.height())) << Bounds(*f);
     const std::string shrunk = Bounds(*f);
     f->Unload();
 
