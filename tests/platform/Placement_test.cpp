@@ -31,11 +31,25 @@ TEST(PlaceWindowTest, TheWindowIsPlacedAtOnceAndMaximisedAfterItsFirstShowingOnl
     f.Show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.WindowState() == vb::vbMaximized; }, 10000));
     f.SetWindowState(vb::vbNormal);
+    f.Move(3000, 3000);
     f.Hide();
     f.Show();
     RunPostedEvents(&f);
     EXPECT_EQ(f.WindowState(), vb::vbNormal) << "placed once only";
-    EXPECT_EQ(f.Width(), 4500);
+    EXPECT_EQ(f.Left(), 3000);
+    f.Unload();
+}
+
+TEST(PlaceWindowTest, AnOuterSizeGivenBeforeTheFrameIsKnownIsTheOuterSizeOnceFramed)
+{
+    // Only the side given is an outer size: the other keeps its client size and gets its frame on top.
+    vb::Form f;
+    f.SetClientSizeTwips(6000, 4500);
+    vb::PlaceWindow(&f, {QRect(0, 0, 5250, -1), QRect(), QRect(), false});
+    f.Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Height() > f.ScaleHeight(); }, 10000)) << "the window is never framed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Width() == 5250; }, 10000)) << f.Width();
+    EXPECT_EQ(f.ScaleHeight(), 4500);
     f.Unload();
 }
 
