@@ -438,15 +438,19 @@ std::string Bounds(const frmMain& f)
            std::to_string(f.Height());
 }
 
+// Whether the window stands in the middle of the screen by its outer size, to a pixel.
+bool CentredOnTheScreen(const frmMain& f)
+{
+    return std::abs(f.Top() - (vb::ScreenHeightTwips() - f.Height()) / 2) <= vb::TwipsPerPixelY() &&
+           std::abs(f.Left() - (vb::ScreenWidthTwips() - f.Width()) / 2) <= vb::TwipsPerPixelX();
+}
+
 TEST_F(PositionUnderAWindowManager, TheFirstStartIsCentredByItsFramedSize)
 {
     auto f = OpenFramed();
     if (!framed)
         GTEST_SKIP() << "the display has no window manager";
-    const auto centred = [&] {
-        return std::abs(f->Top() - (vb::ScreenHeightTwips() - f->Height()) / 2) <= vb::TwipsPerPixelY() &&
-               std::abs(f->Left() - (vb::ScreenWidthTwips() - f->Width()) / 2) <= vb::TwipsPerPixelX();
-    };
+    const auto centred = [&] { return CentredOnTheScreen(*f); };
     EXPECT_TRUE(QTest::qWaitFor(centred, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
     EXPECT_EQ(f->ScaleWidth(), 17280);
     EXPECT_EQ(f->ScaleHeight(), 10995);
@@ -555,10 +559,7 @@ TEST_F(PositionUnderAWindowManager, StartsAndClosesLeaveTheSavedBoundsAsTheyWere
     auto f = OpenFramed();
     if (!framed)
         GTEST_SKIP() << "the display has no window manager";
-    const auto centred = [&] {
-        return std::abs(f->Top() - (vb::ScreenHeightTwips() - f->Height()) / 2) <= vb::TwipsPerPixelY() &&
-               std::abs(f->Left() - (vb::ScreenWidthTwips() - f->Width()) / 2) <= vb::TwipsPerPixelX();
-    };
+    const auto centred = [&] { return CentredOnTheScreen(*f); };
     ASSERT_TRUE(QTest::qWaitFor(centred, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
     f->Unload();
     const std::string first = SavedBounds();
