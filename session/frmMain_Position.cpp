@@ -107,7 +107,8 @@ void frmMain::SetFormPosition()
             const QRect area =
                 vb::PixelsToTwips((screen ? screen : QGuiApplication::primaryScreen())->availableGeometry());
             const bool sizeSound = width <= area.width() && height <= area.height();
-            place.bounds = QRect(left, top, sizeSound ? width : -1, sizeSound ? height : -1);
+            // Bounds on no screen may hold any saved values: only their size is taken.
+            place.bounds = QRect(screen ? left : 0, screen ? top : 0, sizeSound ? width : -1, sizeSound ? height : -1);
             if (screen) {
                 place.centreIn = QRect();
                 place.keepInside = sizeSound ? QRect() : area;
