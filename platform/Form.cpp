@@ -119,6 +119,7 @@ public:
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     KeyRouter::ensureInstalled();
+    keepLeastSize();
 }
 
 Form::~Form()
@@ -350,21 +351,14 @@ void Form::SetHeight(int twips) { Move(Left(), Top(), Width(), twips); }
 void Form::Move(int left, int top, int width, int height)
 {
     move(TwipsToPixelsX(left), TwipsToPixelsY(top));
-    if (width >= 0 || height >= 0) {
-        // Outer size: take off what the window frame adds around the client area.
-        const int extraW = frameGeometry().width() - geometry().width();
-        const int extraH = frameGeometry().height() - geometry().height();
-        const int w = width >= 0 ? TwipsToPixelsX(width) - extraW : geometry().width();
-        const int h = height >= 0 ? TwipsToPixelsY(height) - extraH : geometry().height();
-        resize(std::max(w, 1), std::max(h, 1));
-        wantedOuterPx = (extraW == 0 && extraH == 0) ? QSize(w, h) : QSize();
-        // A side not given keeps its client size: the frame is added to it, not taken off.
-        wantedOuterSides = {};
-        if (width >= 0)
-            wantedOuterSides |= Qt::Horizontal;
-        if (height >= 0)
-            wantedOuterSides |= Qt::Vertical;
-    }
+    if (width < 0 && height < 0)
+        return;
+    // Outer size: take off what the window frame adds around the client area (nothing before the
+    // window manager has framed the window). A side not given keeps its client size.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const int w = width >= 0 ? TwipsToPixelsX(width) - frame.width() : geometry().width();
+    const int h = height >= 0 ? TwipsToPixelsY(height) - frame.height() : geometry().height();
+    resize(std::max(w, 1), std::max(h, 1));
 }
 
 bool Form::event(QEvent* e)
@@ -373,36 +367,27 @@ bool Form::event(QEvent* e)
     const QEvent::Type type = e->type();
     const bool placing = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show;
     const bool handled = QWidget::event(e);
-    if (placing && wantedOuterPx.isValid())
-        fitWantedOuterSize();
-    if (placing)
+    if (placing) {
+        keepLeastSize();
         resizeIfFramedAnew();
+    }
     return handled;
 }
 
-void Form::fitWantedOuterSize()
+QSize Form::LeastSizeTwips()
 {
-    // The window manager adds its frame only after the window is shown; until then an outer size
-    // can only be set as the client size. Take the frame off as soon as it is known, once.
-    if (!isVisible() || WindowState() != vbNormal)
-        return;
-    const int extraW = frameGeometry().width() - geometry().width();
-    const int extraH = frameGeometry().height() - geometry().height();
-    if (extraW == 0 && extraH == 0)
-        return;
-    const QSize wanted = wantedOuterPx;
-    wantedOuterPx = QSize();
-    if (size() == wanted) {
-        const int w = wantedOuterSides & Qt::Horizontal ? wanted.width() - extraW : wanted.width();
-        const int h = wantedOuterSides & Qt::Vertical ? wanted.height() - extraH : wanted.height();
-        resize(std::max(w, 1), std::max(h, 1));
-    }
+    // As the window system the program was made for keeps every window that can be resized.
+    return {2040, 585};
 }
 
-QSize Form::LeastSizeTwips() const
+void Form::keepLeastSize()
 {
-    const QSize least = minimumSize().expandedTo(QSize(1, 1)) + frameGeometry().size() - geometry().size();
-    return {PixelsToTwipsX(least.width()), PixelsToTwipsY(least.height())};
+    if (minimumSize() == maximumSize())
+        return;
+    const QSize least(TwipsToPixelsX(LeastSizeTwips().width()), TwipsToPixelsY(LeastSizeTwips().height()));
+    const QSize client = (least - (frameGeometry().size() - geometry().size())).expandedTo(QSize(1, 1));
+    if (minimumSize() != client)
+        setMinimumSize(client);
 }
 
 int Form::ScaleWidth() const { return PixelsToTwipsX(width()); }

@@ -53,9 +53,11 @@ public:
     void SetWidth(int twips);
     void SetHeight(int twips);
     void Move(int left, int top, int width = -1, int height = -1);
-    // The least outer size in twips that the window takes: its least client area (one pixel each
-    // way where it sets none) with its frame, as far as the window manager has told it.
-    QSize LeastSizeTwips() const;
+    // The least outer size in twips of a window that can be resized: room for the title bar's
+    // buttons and a few characters of its caption, and for the title bar. The window manager is
+    // asked to keep the window at least this large, frame included; a size asked for below it is
+    // raised to it. A window of fixed size keeps its own.
+    static QSize LeastSizeTwips();
     // Client area in twips.
     int ScaleWidth() const;
     int ScaleHeight() const;
@@ -103,14 +105,12 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    void fitWantedOuterSize();
+    // The least client size that gives the least outer size with the frame as it now is.
+    void keepLeastSize();
     // Form_Resize once more when the outer size has changed with the client size unchanged (the
     // window manager's frame has come or changed).
     void resizeIfFramedAnew();
     QSize resizedOuterPx; // the outer size at the last Form_Resize
-    // An outer size asked for before the window system told the frame's size; applied once it does.
-    QSize wantedOuterPx;
-    Qt::Orientations wantedOuterSides; // the sides of it that were given as outer sizes
     friend class KeyRouter;
     // A key typed into the window: the window's key handlers first (with key preview), then Enter
     // and Esc for its buttons. True when the key is used up.

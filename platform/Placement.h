@@ -1,31 +1,34 @@
 #pragma once
-// Where a window stands on the screen: centring it in an area, and acting once the window manager
-// has framed it. A window manager adds its frame only after the window is on screen, so until then
-// a window's outer size is its client size; whatever depends on the outer size is done again once
-// the frame is known.
+// Where a window stands on the screen. A window manager frames a window only after it is shown, so
+// until then its outer size is its client size: a placing is applied at once, and once more, from
+// the start, when the frame is known (or it is known that none will come); only then is the window
+// maximised, so that the size it is restored to is the placed one.
 #include "platform/Form.h"
 
 #include <QRect>
-#include <functional>
 
 namespace vb {
 
-// Runs action once, when the window manager has framed w after it is shown (framed: true), or
-// when it is known that none will: on a display without a window manager (the offscreen
-// platform), or when no frame has come within half a second of the showing (framed: false).
-// A window that is not visible yet is watched from its first showing. The watch is a child of w
-// and ends with it; deleting the watch before it has run cancels the action.
-QObject* WhenFramed(Form* w, std::function<void(bool framed)> action);
+// How a window is to stand; all in twips.
+struct WindowPlace {
+    // Outer bounds. A width or height below 0 keeps the client size the window had when it was
+    // placed, on that side: the frame comes on top of it.
+    QRect bounds;
+    // When not empty: the window stands in the middle of this area by its outer size instead, the
+    // halves single precision and rounded to whole twips (an exact half to the even neighbour) only
+    // at the move; a window larger than the area gets a negative offset, as computed.
+    QRect centreIn;
+    // When not empty and the window is larger than it: the longer sides are reduced to the area's,
+    // and the window is moved the least that brings it inside.
+    QRect keepInside;
+    bool maximise = false;
+};
 
-// Moves w once so that its present outer bounds stand in the middle of areaTwips (Left, Top, Width,
-// Height in twips), keeping its size; the halves are single precision and rounded to whole twips
-// (an exact half to the even neighbour) only at the move. A window larger than the area gets a
-// negative offset, as computed.
-void MoveToCentre(Form* w, const QRect& areaTwips);
+// Places w as above. The second application, and the maximising, are left out when the window is
+// minimised or maximised by then. A later placing replaces an earlier one still waiting for its frame.
+void PlaceWindow(Form* w, const WindowPlace& place);
 
-// MoveToCentre now, and once more when the window manager has framed w, on its framed size; a
-// window that is minimised or maximised by then is left where it is. A later call replaces an
-// earlier one whose framing has not come yet: the newest area counts.
+// PlaceWindow centred in areaTwips, keeping its size.
 void CentreWindow(Form* w, const QRect& areaTwips);
 
 // The outer bounds in twips of the program's active window, or the screen's area when no window of

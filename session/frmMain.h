@@ -123,11 +123,11 @@ public:
     bool FormPos_Read(int32_t& plngLeft, int32_t& plngTop, int32_t& plngWidth, int32_t& plngHeight,
                       int32_t& plngWindowState);
     // Places the window at its saved bounds, or centres it at its design size when none are saved.
-    // A saved size larger than the screen's available area or smaller than the least the window takes
-    // gives way to the design size; bounds that lie on no screen at all are centred; bounds partly
-    // on a screen stay as saved. A design size that the screen's available area cannot hold is
-    // reduced to that area, and the window starts inside it. A saved maximised state maximises the
-    // window. A centred window is centred again once the window manager has framed it.
+    // A side of the saved size below the least the window takes comes back at that least; a saved
+    // size larger than the screen's available area gives way to the design size. Bounds that lie on
+    // no screen at all are centred; bounds partly on a screen stay as saved. A design size that the
+    // screen's available area cannot hold is reduced to that area, and the window starts inside it.
+    // A saved maximised state maximises the window once it is placed.
     void SetFormPosition();
     void SetFormCaption();
     void SetColors();
@@ -191,28 +191,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    // The place that SetFormPosition gave the window before it was first shown: the window frame is
-    // known only once it is on screen, so the outer bounds are applied again then.
-    struct Placement {
-        bool pending = false;
-        bool centred = false;
-        bool fitted = false; // made smaller to fit the screen's available area, and kept inside it
-        bool maximise = false;
-        int left = 0, top = 0, width = 0, height = 0;
-    } placement;
-    void ApplyPlacement();
-    // Keeps the size; the place is the screen's centre, to the nearest twip. A window larger than
-    // the screen's available area is made as large as that area and stands inside it instead.
-    void CentreOnScreen();
-    // Moves the window the least that brings it inside area (twips); a side longer than the area's
-    // is reduced to it, the other keeps its size.
-    void MoveInside(const QRect& area);
-
     // Traps a procedure that runs with the step timer (the tick, the step machine and the display,
     // Next, Previous and Finish): an error stops the timer, then is reported under `proc` with the
     // line text, "Line: 0" where the procedure numbers no lines.

@@ -2,6 +2,7 @@
 // even neighbour, minimum widths, pictures pinned to the pane's corner, refused moves that leave a
 // control where it was while the later steps still run.
 #include "frmMainFixture.h"
+#include "platform/Screen.h"
 
 #include <QCoreApplication>
 #include <limits>
@@ -31,6 +32,10 @@ protected:
     // Outer size in twips (the offscreen window has no frame, so outer and client agree).
     void SizeTo(int w, int h)
     {
+        // Below its least size only a window of fixed size goes; the layout copes with any size.
+        const QSize least = vb::Form::LeastSizeTwips();
+        if (w < least.width() || h < least.height())
+            form->setFixedSize(vb::TwipsToPixelsX(w), vb::TwipsToPixelsY(h));
         form->Move(0, 0, w, h);
         ASSERT_EQ(form->Width(), w);
         ASSERT_EQ(form->Height(), h);

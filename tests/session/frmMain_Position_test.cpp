@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -180,10 +181,11 @@ TEST_F(PositionTest, BoundsPartlyOnTheScreenAreRestoredAsTheyAre)
     EXPECT_TRUE(reports.calls.empty());
 }
 
-// Any size the window could have had comes back as it was, however small.
+// Any size the window could have had comes back as it was, down to the least it takes.
 TEST_F(PositionTest, ASmallSavedSizeComesBack)
 {
-    const int32_t sizes[][2] = {{9600, 7200}, {4500, 3000}, {1500, 1200}};
+    const QSize least = vb::Form::LeastSizeTwips();
+    const int32_t sizes[][2] = {{9600, 7200}, {4500, 3000}, {least.width(), least.height()}};
     for (const auto& [width, height] : sizes) {
         SaveBounds(750, 600, width, height);
         auto f = Open();
@@ -198,11 +200,10 @@ TEST_F(PositionTest, ASmallSavedSizeComesBack)
     EXPECT_TRUE(reports.calls.empty());
 }
 
-// Sizes the window could not have had: larger than the screen, or below the least it takes (a
-// pixel of client area each way).
-TEST_F(PositionTest, AbsurdOrTinySavedSizesStartAtTheDesignSizeAndAreNotSavedBack)
+// Sizes larger than the screen: the design size, as far as the screen holds it.
+TEST_F(PositionTest, AbsurdSavedSizesStartAtTheDesignSizeAndAreNotSavedBack)
 {
-    const int32_t sizes[][2] = {{kMax, kMax}, {kMax, 7500}, {11250, kMax}, {1, 1}, {11250, 0}, {11250, -5}, {5, 7500}};
+    const int32_t sizes[][2] = {{kMax, kMax}, {kMax, 7500}, {11250, kMax}};
     for (const auto& [width, height] : sizes) {
         SaveBounds(750, 600, width, height);
         auto f = Open();
@@ -212,6 +213,24 @@ TEST_F(PositionTest, AbsurdOrTinySavedSizesStartAtTheDesignSizeAndAreNotSavedBac
         f->Unload();
         EXPECT_EQ(Saved("Width"), f->Width());
         EXPECT_EQ(Saved("Height"), f->Height());
+    }
+    EXPECT_TRUE(reports.calls.empty());
+}
+
+// A side below the least the window takes comes back at that least, at the saved place.
+TEST_F(PositionTest, ATinySavedSizeComesBackAtTheLeastSize)
+{
+    const QSize least = vb::Form::LeastSizeTwips();
+    const int32_t sizes[][2] = {{15, 15}, {1, 1}, {11250, 0}, {11250, -5}, {5, 7500}};
+    for (const auto& [width, height] : sizes) {
+        SaveBounds(750, 600, width, height);
+        auto f = Open();
+        const std::string what = std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_EQ(f->Width(), std::max(width, least.width())) << what;
+        EXPECT_EQ(f->Height(), std::max(height, least.height())) << what;
+        EXPECT_EQ(f->Left(), 750) << what;
+        EXPECT_EQ(f->Top(), 600) << what;
+        f->Unload();
     }
     EXPECT_TRUE(reports.calls.empty());
 }
@@ -419,15 +438,19 @@ std::string Bounds(const frmMain& f)
            std::to_string(f.Height());
 }
 
+// Whether the window stands in the middle of the screen by its outer size, to a pixel.
+bool CentredOnTheScreen(const frmMain& f)
+{
+    return std::abs(f.Top() - (vb::ScreenHeightTwips() - f.Height()) / 2) <= vb::TwipsPerPixelY() &&
+           std::abs(f.Left() - (vb::ScreenWidthTwips() - f.Width()) / 2) <= vb::TwipsPerPixelX();
+}
+
 TEST_F(PositionUnderAWindowManager, TheFirstStartIsCentredByItsFramedSize)
 {
     auto f = OpenFramed();
     if (!framed)
         GTEST_SKIP() << "the display has no window manager";
-    const auto centred = [&] {
-        return std::abs(f->Top() - (vb::ScreenHeightTwips() - f->Height()) / 2) <= vb::TwipsPerPixelY() &&
-               std::abs(f->Left() - (vb::ScreenWidthTwips() - f->Width()) / 2) <= vb::TwipsPerPixelX();
-    };
+    const auto centred = [&] { return CentredOnTheScreen(*f); };
     EXPECT_TRUE(QTest::qWaitFor(centred, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
     EXPECT_EQ(f->ScaleWidth(), 17280);
     EXPECT_EQ(f->ScaleHeight(), 10995);
@@ -519,6 +542,110 @@ TEST_F(PositionUnderAWindowManager, OnASmallScreenTheWindowStartsInsideIt)
         EXPECT_EQ(f->WindowState(), vb::vbNormal);
         f->Unload();
     }
+    EXPECT_TRUE(reports.calls.empty());
+}
+
+// The saved bounds, as the window shows them: Left, Top, Width, Height.
+std::string SavedBounds()
+{
+    return std::to_string(Saved("Left")) + "," + std::to_string(Saved("Top")) + " " + std::to_string(Saved("Width")) +
+           "x" + std::to_string(Saved("Height"));
+}
+
+// Start, close, start again: at any scale of the display, the bounds a start comes back at are the
+// bounds it saves, so they never creep.
+TEST_F(PositionUnderAWindowManager, StartsAndClosesLeaveTheSavedBoundsAsTheyWere)
+{
+    auto f = OpenFramed();
+    if (!framed)
+        GTEST_SKIP() << "the display has no window manager";
+    const auto centred = [&] { return CentredOnTheScreen(*f); };
+    ASSERT_TRUE(QTest::qWaitFor(centred, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
+    f->Unload();
+    const std::string first = SavedBounds();
+    for (int start = 2; start <= 5; ++start) {
+        auto g = OpenFramed();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Bounds(*g) == first; }, testing_support::kWindowManagerWaitMs))
+            << "start " << start << ": " << Bounds(*g) << " against " << first;
+        g->Unload();
+        EXPECT_EQ(SavedBounds(), first) << "start " << start;
+    }
+    EXPECT_TRUE(reports.calls.empty());
+}
+
+// The least size a window takes with its frame: room for the title bar's buttons and a little of
+// its caption, and for the title bar.
+QSize LeastTwips() { return {136 * vb::TwipsPerPixelX(), 39 * vb::TwipsPerPixelY()}; }
+
+// At a fractional scale of the display the window manager sizes a window in steps of two of its
+// own pixels, so that a size can come back a pixel short: the pixels that a size may be off by.
+int SizeSlack(const QWidget& w)
+{
+    const qreal ratio = w.devicePixelRatioF();
+    return ratio == std::floor(ratio) ? 0 : 1;
+}
+
+// Whether the window stands at left, top, width and height (twips), its size off by slack pixels at most.
+bool StandsAt(const frmMain& f, int left, int top, int width, int height)
+{
+    const int slack = SizeSlack(f);
+    return f.Left() == left && f.Top() == top && std::abs(f.Width() - width) <= slack * vb::TwipsPerPixelX() &&
+           std::abs(f.Height() - height) <= slack * vb::TwipsPerPixelY();
+}
+
+// A saved size below the least comes back at the least, at its place; any other comes back as it was.
+TEST_F(PositionUnderAWindowManager, ASavedSizeComesBackAsItWasOrAtTheLeast)
+{
+    const QSize least = LeastTwips();
+    const std::vector<std::array<int32_t, 4>> cases = {
+        // saved width, height; the width and height that come back
+        {15, 15, least.width(), least.height()},
+        {9600, 7200, 9600, 7200},
+        {15, 4500, least.width(), 4500},
+    };
+    for (const auto& [width, height, wantWidth, wantHeight] : cases) {
+        SaveBounds(750, 600, width, height);
+        auto f = OpenFramed();
+        if (!framed)
+            GTEST_SKIP() << "the display has no window manager";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return StandsAt(*f, 750, 600, wantWidth, wantHeight); },
+                                    testing_support::kWindowManagerWaitMs))
+            << width << "x" << height << ": " << Bounds(*f) << " against " << wantWidth << "x" << wantHeight;
+        f->Unload();
+    }
+    EXPECT_TRUE(reports.calls.empty());
+}
+
+// Sets the client area of a shown window to a size through the X server, as another program can.
+void ResizeThroughTheXServer(const QWidget& w, uint32_t width, uint32_t height)
+{
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const uint32_t size[] = {width, height};
+    xcb_configure_window(c, xcb_window_t(w.winId()), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(c);
+}
+
+// Asked from outside to shrink to a pixel, the window stops at its least size, and comes back there.
+TEST_F(PositionUnderAWindowManager, AWindowShrunkToAPixelKeepsItsLeastSize)
+{
+    SaveBounds(750, 600, 9600, 7200);
+    auto f = OpenFramed();
+    if (!framed)
+        GTEST_SKIP() << "the display has no window manager";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StandsAt(*f, 750, 600, 9600, 7200); }, testing_support::kWindowManagerWaitMs))
+        << Bounds(*f);
+    ResizeThroughTheXServer(*f, 1, 1);
+    const QSize least = LeastTwips();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->Width() < 9000; }, testing_support::kWindowManagerWaitMs)) << Bounds(*f);
+    EXPECT_TRUE(StandsAt(*f, 750, 600, least.width(), least.height())) << Bounds(*f);
+    const std::string shrunk = Bounds(*f);
+    f->Unload();
+
+    auto g = OpenFramed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Bounds(*g) == shrunk; }, testing_support::kWindowManagerWaitMs))
+        << Bounds(*g) << " against " << shrunk;
+    EXPECT_TRUE(g->isVisible());
+    g->Unload();
     EXPECT_TRUE(reports.calls.empty());
 }
 

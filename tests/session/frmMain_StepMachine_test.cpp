@@ -402,9 +402,11 @@ TEST_F(MainWindowTest, TheRealTimerDrivesTheSession)
     form->tmrSteps->blockSignals(false);
     ToLeftHand();
     ASSERT_TRUE(form->tmrSteps->Enabled());
+    // A hundred ticks of 10 ms make the second; a loaded machine may hold each back a long while,
+    // so the bound only ends a wait for a timer that never ticks.
     QElapsedTimer clock;
     clock.start();
-    while (State.TotalSeconds < 1 && clock.elapsed() < 10000)
+    while (State.TotalSeconds < 1 && clock.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(State.TotalSeconds, 1);
     EXPECT_EQ(form->lblTime_New->Caption(), QStringLiteral("00:01"));
