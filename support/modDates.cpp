@@ -146,15 +146,17 @@ constexpr PartOrder MonthDayYear = {Part::Month, Part::Day, Part::Year};
 constexpr qsizetype MaxDigits = 4;
 
 // Day, month and year in the order the locale's short date format puts them ("M/d/yy": month,
-// day, year); month, day, year where that format does not name all three, and in the C locale,
-// whose dates the C library writes month first ("08/31/16").
+// day, year), whatever its language: LC_TIME may give a C language its own date format. Month,
+// day, year where that format does not name all three, and where it is the C locale's own
+// ("d MMM yyyy" names the month): the C library writes those dates month first ("08/31/16").
 PartOrder OrderOf(const QLocale& locale)
 {
-    if (locale.language() == QLocale::C)
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (locale.language() == QLocale::C && format == QLocale::c().dateFormat(QLocale::ShortFormat))
         return MonthDayYear;
     PartOrder order{};
     size_t found = 0;
-    for (const FormatPiece& piece : FormatPieces(locale.dateFormat(QLocale::ShortFormat))) {
+    for (const FormatPiece& piece : FormatPieces(format)) {
         if (piece.literal)
             continue;
         Part part = Part::Day;

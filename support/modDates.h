@@ -8,8 +8,9 @@
 // QLocale) write dates. Every text the locale writes for a date in its short, long or narrow form,
 // alone or with a time, reads back, in the locale's own digits, its weekday names passed over; so
 // does ISO 8601 with or without a time ("2016-08-31", "2016-08-31T22:30:00", "2016-08-31 22:30").
-// Beyond those: day, month and year in the order of the locale's short date format (month, day,
-// year in the C locale, as the C library writes "08/31/16"), apart by "/", "-", ".", blanks or
+// Beyond those: day, month and year in the order of the locale's short date format, which LC_TIME
+// gives even where the language is C (month, day, year in the C locale with no date settings of its
+// own, as the C library writes "08/31/16"), apart by "/", "-", ".", blanks or
 // commas ("8/31/2016", "31.08.16"); a year of more than two digits first puts month and day after
 // it ("2016-08-31"). The month may be a name, English or the locale's own, long or short, in any
 // case; the day then comes before the year unless the year has more than two digits and comes
