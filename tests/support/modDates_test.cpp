@@ -220,6 +220,29 @@ TEST(DateToYMD, ReadsTheLocalesOrderMonthNamesTimesAndTwoDigitYears)
         {"de_DE", "2016-08-31T22:30:00+02:00", 20160831},
         {"en_US", "2016-08-31 22:30", 20160831},
         {"en_US", "2016-08-31T25:30", Refused},
+        // Hour 24 would be the next day's start: the text's own date is refused as with any other time.
+        {"en_US", "2016-08-31T24:00", Refused},
+        {"en_US", "2016-08-31 24:00", Refused},
+        {"de_DE", "2016-12-31T24:00:00", Refused},
+        {"sv_SE", "2016-08-31 24:00", Refused},
+        {"en_US", "0099-12-31T24:00", Refused},
+        {"en_US", "2016-08-31T00:00", 20160831},
+        // More digits than any field has, however many.
+        {"en_GB", "31/08/12345678901", Refused},
+        {"en_US", "12345678901234567890/1/2000", Refused},
+        {"de_DE", "2016-08-31T22:30:00.12345678901", 20160831},
+        // A number's unit label, as the locale's own dates write it after the number, decides its field;
+        // the numbers without one take the fields left, in the locale's order. Two numbers of one unit
+        // are no date.
+        {"ja_JP", "31日8月16年", 20160831},
+        {"zh_CN", "31日8月16年", 20160831},
+        {"ko_KR", "31일 8월 16년", 20160831},
+        {"ja_JP", "8月31日2016年", 20160831},
+        {"ja_JP", "31日 16 8", 20160831},
+        {"ru_RU", "16 г. 31 августа", 20160831},
+        {"ja_JP", "31日8日16年", Refused},
+        {"ko_KR", "16년 8년 31일", Refused},
+        {"ru_RU", "31 г. августа 16 г.", Refused},
         // In the C locale month, day, year, as the C library writes them.
         {"C", "08/31/16", 20160831},
         {"C", "8/31/2016 10:30 PM", 20160831},
