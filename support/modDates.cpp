@@ -117,12 +117,13 @@ QString WithAsciiDigits(const QString& text)
 QDate ReadByLocaleFormats(const QString& text, const QLocale& locale)
 {
     const QString ascii = WithAsciiDigits(text);
-    if (QDateTime::fromString(ascii, Qt::ISODate).isValid()) {
-        // The date is the text's first ten characters. Qt takes hour 24 ("T24:00") for the next
-        // day's start; like any other time of day past 23, it is no time here.
-        if (ascii.mid(11, 2) == QLatin1String("24"))
+    const QDateTime iso = QDateTime::fromString(ascii, Qt::ISODate);
+    if (iso.isValid()) {
+        // Qt takes hour 24 ("2016-08-31T24:00") for the next day's start, which is not the text's
+        // date; like any other hour past 23, it is no time here.
+        if (QStringView(ascii).mid(11, 2) == u"24")
             return {};
-        return QDate::fromString(ascii.first(10), Qt::ISODate);
+        return iso.date();
     }
     QStringList spellings{text};
     if (ascii != text)
@@ -142,7 +143,7 @@ QDate ReadByLocaleFormats(const QString& text, const QLocale& locale)
     return {};
 }
 
-enum class Part { Day, Month, Year };
+enum class Part : unsigned char { Day, Month, Year };
 using PartOrder = std::array<Part, 3>;
 
 constexpr PartOrder YearMonthDay = {Part::Year, Part::Month, Part::Day};
@@ -327,13 +328,21 @@ Folded WordOf(const QString& word)
 
 void Reading::NoteLabel(const std::vector<FormatPiece>& pieces, size_t field)
 {
-    QString after;
-    for (size_t k = field + 1; k < pieces.size() && pieces[k].literal; ++k)
-        after += pieces[k].text;
-    const QStringList following = after.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (following.isEmpty())
-        return;
-    Folded text = WordOf(following.front());
+    // The first word of the literal text after the field, up to the next field.
+    QString word;
+    bool ended = false;
+    for (size_t k = field + 1; k < pieces.size() && pieces[k].literal && !ended; ++k) {
+        for (const QChar c : pieces[k].text) {
+            ended = c.isSpace() && !word.isEmpty();
+            if (ended)
+                break;
+            if (!c.isSpace())
+                word += c;
+        }
+    }
+    if (std::none_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }))
+        return; // nothing but separators: the usual case, and no label
+    Folded text = WordOf(word);
     if (text.empty())
         return;
     const std::optional<Part> part = NumberPart(pieces[field]);
@@ -437,10 +446,8 @@ bool Split(const Folded& text, const Reading& reading, std::vector<Token>& token
                                 text[i] == reading.timeSeparator && IsDigit(text[i + 1]);
             tokens.push_back({Token::Number, value, qsizetype(i - start), joined, std::nullopt});
             afterNumber = true;
-        } else if (QChar::isSpace(c)) {
-            afterNumber = labelMayFollow;
-            ++i;
         } else if (IsSeparator(c)) {
+            afterNumber = labelMayFollow && QChar::isSpace(c);
             ++i;
         } else {
             // The longest word that starts here.
@@ -505,6 +512,8 @@ bool SkipTime(const std::vector<Token>& tokens, size_t& i)
 std::optional<PartOrder> PartsOf(const std::vector<Token>& numbers, const PartOrder& order)
 {
     const auto orderEnd = order.begin() + static_cast<std::ptrdiff_t>(numbers.size());
+    if (std::none_of(numbers.begin(), numbers.end(), [](const Token& n) { return n.label.has_value(); }))
+        return order;
     std::array<bool, 3> labelled{};
     for (const Token& n : numbers) {
         if (!n.label)
