@@ -328,20 +328,26 @@ Folded WordOf(const QString& word)
 
 void Reading::NoteLabel(const std::vector<FormatPiece>& pieces, size_t field)
 {
-    // The first word of the literal text after the field, up to the next field.
-    QString word;
-    bool ended = false;
-    for (size_t k = field + 1; k < pieces.size() && pieces[k].literal && !ended; ++k) {
-        for (const QChar c : pieces[k].text) {
-            ended = c.isSpace() && !word.isEmpty();
-            if (ended)
-                break;
-            if (!c.isSpace())
-                word += c;
+    // The first word of the literal text after the field, up to the next field; most fields have
+    // none with a letter in it (only a separator or a blank), so that is looked at first.
+    const auto firstWord = [&](auto&& take) {
+        bool started = false;
+        for (size_t k = field + 1; k < pieces.size() && pieces[k].literal; ++k) {
+            for (const QChar c : pieces[k].text) {
+                if (c.isSpace() && started)
+                    return;
+                started = started || !c.isSpace();
+                if (started)
+                    take(c);
+            }
         }
-    }
-    if (std::none_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }))
-        return; // nothing but separators: the usual case, and no label
+    };
+    bool letter = false;
+    firstWord([&](QChar c) { letter = letter || c.isLetter(); });
+    if (!letter)
+        return;
+    QString word;
+    firstWord([&](QChar c) { word += c; });
     Folded text = WordOf(word);
     if (text.empty())
         return;
