@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,9 +117,14 @@ QString WithAsciiDigits(const QString& text)
 QDate ReadByLocaleFormats(const QString& text, const QLocale& locale)
 {
     const QString ascii = WithAsciiDigits(text);
-    const QDate iso = QDateTime::fromString(ascii, Qt::ISODate).date();
-    if (iso.isValid())
-        return iso;
+    const QDateTime iso = QDateTime::fromString(ascii, Qt::ISODate);
+    if (iso.isValid()) {
+        // Qt takes hour 24 ("2016-08-31T24:00") for the next day's start, which is not the text's
+        // date; like any other hour past 23, it is no time here.
+        if (QStringView(ascii).mid(11, 2) == u"24")
+            return {};
+        return iso.date();
+    }
     QStringList spellings{text};
     if (ascii != text)
         spellings << ascii;
@@ -136,7 +143,7 @@ QDate ReadByLocaleFormats(const QString& text, const QLocale& locale)
     return {};
 }
 
-enum class Part { Day, Month, Year };
+enum class Part : unsigned char { Day, Month, Year };
 using PartOrder = std::array<Part, 3>;
 
 constexpr PartOrder YearMonthDay = {Part::Year, Part::Month, Part::Day};
@@ -146,15 +153,17 @@ constexpr PartOrder MonthDayYear = {Part::Month, Part::Day, Part::Year};
 constexpr qsizetype MaxDigits = 4;
 
 // Day, month and year in the order the locale's short date format puts them ("M/d/yy": month,
-// day, year); month, day, year where that format does not name all three, and in the C locale,
-// whose dates the C library writes month first ("08/31/16").
+// day, year), whatever its language: LC_TIME may give a C language its own date format. Month,
+// day, year where that format does not name all three, and where it is the C locale's own
+// ("d MMM yyyy" names the month): the C library writes those dates month first ("08/31/16").
 PartOrder OrderOf(const QLocale& locale)
 {
-    if (locale.language() == QLocale::C)
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (locale.language() == QLocale::C && format == QLocale::c().dateFormat(QLocale::ShortFormat))
         return MonthDayYear;
     PartOrder order{};
     size_t found = 0;
-    for (const FormatPiece& piece : FormatPieces(locale.dateFormat(QLocale::ShortFormat))) {
+    for (const FormatPiece& piece : FormatPieces(format)) {
         if (piece.literal)
             continue;
         Part part = Part::Day;
@@ -245,15 +254,35 @@ struct Token {
     int value = 0; // a number's value, a month's number, 1 for the afternoon
     qsizetype digits = 0;
     bool joinedByTimeSeparator = false; // a number that the locale's time separator ties to the next
+    std::optional<Part> label;          // the part a number's unit label after it names ("31日": the day)
 };
 
 // A word a date may hold: a month's name, a half of the day, or one passed over (a weekday, a word
-// of the locale's formats such as "г." or "de").
+// of the locale's formats such as "г." or "de"), which may be a unit label.
 struct Word {
     Folded text;
     Token::Kind kind;
     int value;
+    std::optional<Part> label;
 };
+
+// The part of a date a format's field writes as a number: "d" or "dd" the day, "M" or "MM" the
+// month, any "y" the year; none for a name ("MMM", "dddd"), a part of the time, or literal text.
+std::optional<Part> NumberPart(const FormatPiece& piece)
+{
+    if (piece.literal)
+        return std::nullopt;
+    const QChar letter = piece.text.front();
+    if (letter == QLatin1Char('y'))
+        return Part::Year;
+    if (piece.text.size() > 2)
+        return std::nullopt;
+    if (letter == QLatin1Char('d'))
+        return Part::Day;
+    if (letter == QLatin1Char('M'))
+        return Part::Month;
+    return std::nullopt;
+}
 
 // Orders words by their first character, for looking up the words that start with one.
 struct FirstCharacter {
@@ -271,19 +300,70 @@ struct Reading {
     PartOrder order;
 
 private:
+    // A word the locale's formats write after a field, with the part that field writes as a number;
+    // none once the word follows anything else too (a name, a time, another part).
+    struct Label {
+        Folded text;
+        std::optional<Part> part;
+    };
+    std::vector<Label> labels;
+
     void Add(const QString& word, Token::Kind kind, int value = 0);
+    void NoteLabel(const std::vector<FormatPiece>& pieces, size_t field);
 };
 
-void Reading::Add(const QString& word, Token::Kind kind, int value)
+// Words stand for themselves without the points and commas around them ("Aug." is "Aug"); none
+// when nothing else is left, or a digit is.
+Folded WordOf(const QString& word)
 {
     Folded text = Fold(word);
-    // Points and commas around a word are read as separators ("Aug." is "Aug").
     while (!text.empty() && IsSeparator(text.back()))
         text.pop_back();
     while (!text.empty() && IsSeparator(text.front()))
         text.erase(text.begin());
-    if (!text.empty() && std::none_of(text.begin(), text.end(), IsDigit))
-        words.push_back({std::move(text), kind, value});
+    if (std::any_of(text.begin(), text.end(), IsDigit))
+        text.clear();
+    return text;
+}
+
+void Reading::NoteLabel(const std::vector<FormatPiece>& pieces, size_t field)
+{
+    // The first word of the literal text after the field, up to the next field; most fields have
+    // none with a letter in it (only a separator or a blank), so that is looked at first.
+    const auto firstWord = [&](auto&& take) {
+        bool started = false;
+        for (size_t k = field + 1; k < pieces.size() && pieces[k].literal; ++k) {
+            for (const QChar c : pieces[k].text) {
+                if (c.isSpace() && started)
+                    return;
+                started = started || !c.isSpace();
+                if (started)
+                    take(c);
+            }
+        }
+    };
+    bool letter = false;
+    firstWord([&](QChar c) { letter = letter || c.isLetter(); });
+    if (!letter)
+        return;
+    QString word;
+    firstWord([&](QChar c) { word += c; });
+    Folded text = WordOf(word);
+    if (text.empty())
+        return;
+    const std::optional<Part> part = NumberPart(pieces[field]);
+    const auto known = std::find_if(labels.begin(), labels.end(), [&](const Label& l) { return l.text == text; });
+    if (known == labels.end())
+        labels.push_back({std::move(text), part});
+    else if (known->part != part)
+        known->part.reset();
+}
+
+void Reading::Add(const QString& word, Token::Kind kind, int value)
+{
+    Folded text = WordOf(word);
+    if (!text.empty())
+        words.push_back({std::move(text), kind, value, std::nullopt});
 }
 
 Reading::Reading(const QLocale& user) : locale(user), order(OrderOf(user))
@@ -308,12 +388,21 @@ Reading::Reading(const QLocale& user) : locale(user), order(OrderOf(user))
     Add(locale.pmText(), Token::HalfDay, 1);
     for (const LocaleFormat& f : LocaleFormats) {
         const QString format = f.withTime ? locale.dateTimeFormat(f.type) : locale.dateFormat(f.type);
-        for (const FormatPiece& piece : FormatPieces(format)) {
-            if (piece.literal) {
-                for (const QString& word : piece.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                    Add(word, Token::Filler);
+        const std::vector<FormatPiece> pieces = FormatPieces(format);
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            if (!pieces[k].literal) {
+                NoteLabel(pieces, k);
+                continue;
             }
+            for (const QString& word : pieces[k].text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                Add(word, Token::Filler);
         }
+    }
+    // A word passed over that follows only one part's number is that part's unit label ("年").
+    for (Word& word : words) {
+        const auto label = std::find_if(labels.begin(), labels.end(), [&](const Label& l) { return l.text == word.text; });
+        if (word.kind == Token::Filler && label != labels.end())
+            word.label = label->part;
     }
     std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
         return a.text.front() != b.text.front() ? a.text.front() < b.text.front() : a.text.size() > b.text.size();
@@ -343,22 +432,28 @@ const Reading& ReadingFor(const QLocale& user)
 // anything else, or a number longer than any part of a date.
 bool Split(const Folded& text, const Reading& reading, std::vector<Token>& tokens)
 {
+    bool afterNumber = false; // only blanks since the last number
     for (size_t i = 0; i < text.size();) {
         const char32_t c = text[i];
+        const bool labelMayFollow = std::exchange(afterNumber, false);
         if (c == U':') {
-            tokens.push_back({Token::Colon});
+            tokens.push_back({Token::Colon, 0, 0, false, std::nullopt});
             ++i;
         } else if (IsDigit(c)) {
             const size_t start = i;
             int value = 0;
-            for (; i < text.size() && IsDigit(text[i]); ++i)
-                value = value * 10 + QChar::digitValue(text[i]);
+            for (; i < text.size() && IsDigit(text[i]); ++i) {
+                if (i - start < size_t(MaxDigits)) // beyond, the number is refused below
+                    value = value * 10 + QChar::digitValue(text[i]);
+            }
             if (i - start > size_t(MaxDigits))
                 return false;
             const bool joined = reading.timeSeparator != U':' && i + 1 < text.size() &&
                                 text[i] == reading.timeSeparator && IsDigit(text[i + 1]);
-            tokens.push_back({Token::Number, value, qsizetype(i - start), joined});
+            tokens.push_back({Token::Number, value, qsizetype(i - start), joined, std::nullopt});
+            afterNumber = true;
         } else if (IsSeparator(c)) {
+            afterNumber = labelMayFollow && QChar::isSpace(c);
             ++i;
         } else {
             // The longest word that starts here.
@@ -369,7 +464,9 @@ bool Split(const Folded& text, const Reading& reading, std::vector<Token>& token
             if (known == to)
                 return false;
             if (known->kind != Token::Filler)
-                tokens.push_back({known->kind, known->value});
+                tokens.push_back({known->kind, known->value, 0, false, std::nullopt});
+            else if (labelMayFollow && known->label)
+                tokens.back().label = known->label;
             i += known->text.size();
         }
     }
@@ -415,6 +512,37 @@ bool SkipTime(const std::vector<Token>& tokens, size_t& i)
     return hour.value <= (halfDayBefore ? 12 : 23);
 }
 
+// The part each number stands for: the one its unit label names, else the next of `order` that no
+// label names. None when two labels name one part, or a label a part that `order` does not hold (a
+// month's number beside its name).
+std::optional<PartOrder> PartsOf(const std::vector<Token>& numbers, const PartOrder& order)
+{
+    const auto orderEnd = order.begin() + static_cast<std::ptrdiff_t>(numbers.size());
+    if (std::none_of(numbers.begin(), numbers.end(), [](const Token& n) { return n.label.has_value(); }))
+        return order;
+    std::array<bool, 3> labelled{};
+    for (const Token& n : numbers) {
+        if (!n.label)
+            continue;
+        bool& taken = labelled[size_t(*n.label)];
+        if (taken || std::find(order.begin(), orderEnd, *n.label) == orderEnd)
+            return std::nullopt;
+        taken = true;
+    }
+    PartOrder parts{};
+    auto next = order.begin();
+    for (size_t k = 0; k < numbers.size(); ++k) {
+        if (numbers[k].label) {
+            parts[k] = *numbers[k].label;
+            continue;
+        }
+        while (labelled[size_t(*next)])
+            ++next;
+        parts[k] = *next++;
+    }
+    return parts;
+}
+
 // A year as written: one or two digits mean 1930 to 2029, more are the year itself.
 int FullYear(const Token& year)
 {
@@ -425,8 +553,9 @@ int FullYear(const Token& year)
 
 // The date a text names: three numbers, day, month and year in the locale's order (or year, month,
 // day when the first has more than two digits), or a month name and two numbers, the day before
-// the year (unless the first has more than two digits); a time of day may stand before or after
-// them, weekdays and the words of the locale's formats anywhere. An invalid date for anything else.
+// the year (unless the first has more than two digits); a number's unit label puts it in its part
+// first. A time of day may stand before or after them, weekdays and the words of the locale's
+// formats anywhere. An invalid date for anything else.
 QDate ReadDate(const Folded& text, const Reading& reading)
 {
     std::vector<Token> tokens;
@@ -472,26 +601,28 @@ QDate ReadDate(const Folded& text, const Reading& reading)
         numbers.resize(first);
     }
 
+    // The parts the numbers stand for, in order, unless their labels say otherwise; beside a month's
+    // name, the day and the year (the month last, for no number).
+    if (numbers.size() != (month > 0 ? 2u : 3u))
+        return {};
+    const bool yearFirst = numbers[0].digits > 2;
+    PartOrder order = yearFirst ? YearMonthDay : reading.order;
+    if (month > 0)
+        order = yearFirst ? PartOrder{Part::Year, Part::Day, Part::Month} : PartOrder{Part::Day, Part::Year, Part::Month};
+    const std::optional<PartOrder> parts = PartsOf(numbers, order);
+    if (!parts)
+        return {};
     Token day;
     Token year;
-    if (month > 0) {
-        if (numbers.size() != 2)
-            return {};
-        const bool yearFirst = numbers[0].digits > 2;
-        day = numbers[yearFirst ? 1 : 0];
-        year = numbers[yearFirst ? 0 : 1];
-    } else {
-        if (numbers.size() != 3)
-            return {};
-        const PartOrder order = numbers[0].digits > 2 ? YearMonthDay : reading.order;
-        Token monthNumber;
-        for (size_t k = 0; k < order.size(); ++k) {
-            switch (order[k]) {
-            case Part::Day: day = numbers[k]; break;
-            case Part::Month: monthNumber = numbers[k]; break;
-            case Part::Year: year = numbers[k]; break;
-            }
+    Token monthNumber;
+    for (size_t k = 0; k < numbers.size(); ++k) {
+        switch ((*parts)[k]) {
+        case Part::Day: day = numbers[k]; break;
+        case Part::Month: monthNumber = numbers[k]; break;
+        case Part::Year: year = numbers[k]; break;
         }
+    }
+    if (month == 0) {
         if (monthNumber.digits > 2)
             return {};
         month = monthNumber.value;

@@ -5,13 +5,16 @@
 #include "TestSupport.h"
 #include "platform/VbError.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 #include <QLocale>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -217,6 +220,29 @@ TEST(DateToYMD, ReadsTheLocalesOrderMonthNamesTimesAndTwoDigitYears)
         {"de_DE", "2016-08-31T22:30:00+02:00", 20160831},
         {"en_US", "2016-08-31 22:30", 20160831},
         {"en_US", "2016-08-31T25:30", Refused},
+        // Hour 24 would be the next day's start: the text's own date is refused as with any other time.
+        {"en_US", "2016-08-31T24:00", Refused},
+        {"en_US", "2016-08-31 24:00", Refused},
+        {"de_DE", "2016-12-31T24:00:00", Refused},
+        {"sv_SE", "2016-08-31 24:00", Refused},
+        {"en_US", "0099-12-31T24:00", Refused},
+        {"en_US", "2016-08-31T00:00", 20160831},
+        // More digits than any field has, however many.
+        {"en_GB", "31/08/12345678901", Refused},
+        {"en_US", "12345678901234567890/1/2000", Refused},
+        {"de_DE", "2016-08-31T22:30:00.12345678901", 20160831},
+        // A number's unit label, as the locale's own dates write it after the number, decides its field;
+        // the numbers without one take the fields left, in the locale's order. Two numbers of one unit
+        // are no date.
+        {"ja_JP", "31日8月16年", 20160831},
+        {"zh_CN", "31日8月16年", 20160831},
+        {"ko_KR", "31일 8월 16년", 20160831},
+        {"ja_JP", "8月31日2016年", 20160831},
+        {"ja_JP", "31日 16 8", 20160831},
+        {"ru_RU", "16 г. 31 августа", 20160831},
+        {"ja_JP", "31日8日16年", Refused},
+        {"ko_KR", "16년 8년 31일", Refused},
+        {"ru_RU", "31 г. августа 16 г.", Refused},
         // In the C locale month, day, year, as the C library writes them.
         {"C", "08/31/16", 20160831},
         {"C", "8/31/2016 10:30 PM", 20160831},
@@ -283,6 +309,81 @@ TEST(DateToYMD, ReadsEveryDateEachLocaleWritesAndIsoDatesInEachLocale)
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << texts << " texts fail, in " << failingLocales.size()
                                     << " locales; the first:\n"
                                     << failures.mid(0, 40).join(QLatin1Char('\n')).toStdString();
+}
+
+// The date settings as a session's environment gives them: LANG for the language, LC_TIME for the
+// dates. A child copy of this test reads under them, as the program would.
+constexpr char SettingsChild[] = "QUORVANE_DATES_CHILD";
+
+TEST(DateToYMD, ReadsInTheOrderOfTheEnvironmentsDateSettings)
+{
+    if (qEnvironmentVariableIsSet(SettingsChild)) {
+        // The child: its texts, then every day of 2012 as its date settings write it, alone.
+        const QLocale user;
+        EXPECT_EQ(user.language(), QLocale::C);
+        const QString text = qEnvironmentVariable(SettingsChild);
+        if (!text.isEmpty())
+            std::printf("read %d\n", ReadOrError(text));
+        int wrong = 0;
+        int texts = 0;
+        QStringList failures;
+        for (QDate d(2012, 1, 1); d.year() == 2012; d = d.addDays(1)) {
+            const int32_t ymd = d.year() * 10000 + d.month() * 100 + d.day();
+            for (QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat, QLocale::NarrowFormat}) {
+                const QString written = user.toString(d, type);
+                ++texts;
+                const int32_t read = ReadOrError(written);
+                if (read != ymd) {
+                    ++wrong;
+                    failures << written + QStringLiteral(" gives ") + QString::number(read);
+                }
+            }
+        }
+        std::printf("wrong %d of %d %s\n", wrong, texts, qPrintable(failures.mid(0, 3).join(QStringLiteral("; "))));
+        return;
+    }
+    struct Case {
+        const char* time; // LC_TIME; none for the language's own
+        const char* text;
+        int32_t ymd;
+    } cases[] = {
+        // The C locale's own dates name the month: numbers are month, day, year as the C library has them.
+        {nullptr, "08/31/16", 20160831},
+        {nullptr, "31/08/16", Refused},
+        {"en_US.UTF-8", "01/02/2016", 20160102},
+        {"en_GB.UTF-8", "01/02/2016", 20160201},
+        {"de_DE.UTF-8", "01.02.16", 20160201},
+        {"fr_FR.UTF-8", "03/12/2016", 20161203},
+        {"ko_KR.UTF-8", "12. 2. 1.", 20120201},
+        {"ar_EG.UTF-8", nullptr, 0},
+        {"he_IL.UTF-8", nullptr, 0},
+        {"ru_RU.UTF-8", nullptr, 0},
+        {"hi_IN.UTF-8", nullptr, 0},
+        {"th_TH.UTF-8", nullptr, 0},
+        {"nl_NL.UTF-8", nullptr, 0},
+        {"en_DK.UTF-8", nullptr, 0},
+    };
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList args{QStringLiteral("--gtest_filter=DateToYMD.ReadsInTheOrderOfTheEnvironmentsDateSettings")};
+    for (const Case& c : cases) {
+        const auto run = testing_support::RunWithTimeLimit(self, args, 120000, [&](QProcess& child) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME", "LANGUAGE"})
+                env.remove(QString::fromLatin1(name));
+            env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+            if (c.time)
+                env.insert(QStringLiteral("LC_TIME"), QString::fromLatin1(c.time));
+            env.insert(QString::fromLatin1(SettingsChild), c.text ? QString::fromUtf8(c.text) : QString());
+            child.setProcessEnvironment(env);
+        });
+        const QString output = QString::fromUtf8(run.output);
+        const std::string where = std::string(c.time ? c.time : "C") + "\n" + output.toStdString();
+        ASSERT_EQ(run.exitCode, 0) << where << run.errors.toStdString();
+        if (c.text) {
+            EXPECT_TRUE(output.contains(QStringLiteral("read %1\n").arg(c.ymd))) << c.text << " in " << where;
+        }
+        EXPECT_TRUE(output.contains(QStringLiteral("wrong 0 of 1098"))) << where;
+    }
 }
 
 TEST(DateToYMD, ReadsBackEveryTextFormatYMDWrites)
