@@ -88,9 +88,9 @@ constexpr const char* IdentitySql =
 // The journal. A rollback journal, not a write-ahead log: it needs no shared memory (whose 32 KB
 // a small file-size limit refuses, and which readers would have to be able to write), it only
 // ever holds one transaction's pages, so it stays small however many copies keep writing, and it
-// is gone when the connection closes. Its cost, FULL syncing of a save (journal, file and folder),
-// is about <SAVE_COST> on the benchmark for the main window's five values: nothing for a program that
-// saves a handful of settings when a window closes.
+// is gone when the connection closes. Its cost is SQLite's full syncing of each save (journal,
+// file and folder): on the benchmark, the main window's five values take about 1.7 ms, 1.3 times a
+// bare SQLite save of the same five, once when the window closes.
 constexpr const char* JournalSql = "PRAGMA journal_mode = DELETE";
 
 int32_t FromSqlite(int rc)

@@ -749,8 +749,9 @@ TEST_F(RegistryStore, TwoProcessesWritingAtOnceLoseNothing)
 // save that any of them reported as done is in the store they leave, never in one set aside.
 TEST_F(RegistryStore, CopiesMeetingADamagedStoreAtOnceKeepEverySave)
 {
-    constexpr int Copies = 6;
-    constexpr int Rounds = 15;
+    // A sound store set aside shows in about one round in forty.
+    constexpr int Copies = 8;
+    constexpr int Rounds = 100;
     const QString file = dir.filePath(QStringLiteral("registry.db"));
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE(round);
