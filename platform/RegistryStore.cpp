@@ -57,6 +57,8 @@ CREATE TABLE IF NOT EXISTS vals(
     data  BLOB NOT NULL);
 CREATE UNIQUE INDEX IF NOT EXISTS vals_by_name ON vals(key, fold);
 -- For a person who opens the file: every value under its full key path, numbers and texts readable.
+-- Parsing it is most of what the schema costs each opening (about a third of a read, on the
+-- benchmark); a shorter one would need a new layout, since this text is how a store is known.
 CREATE VIEW IF NOT EXISTS settings AS
 WITH RECURSIVE paths(id, path) AS (
     SELECT id, CAST(name AS TEXT) FROM keys WHERE parent IS NULL

@@ -671,6 +671,20 @@ QByteArray Single(const QString& file, const char* sql)
     return value;
 }
 
+// A store as the earlier build left it (with a write-ahead log, without an identity) opens with its
+// values, takes this build's journal and an identity at its first use, and stays a store of ours.
+TEST_F(HostileStore, AStoreOfTheEarlierBuildKeepsItsValues)
+{
+    Plant("PRAGMA journal_mode = WAL; DELETE FROM keys WHERE id = 0");
+    ASSERT_EQ(Single(File(), "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(Get(), "1500 900");
+    EXPECT_EQ(Set("Left", 1600), "Success");
+    EXPECT_EQ(Get(), "1600 900");
+    EXPECT_EQ(Single(File(), "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(Single(File(), "SELECT count(*) FROM keys WHERE id = 0"), "1");
+    EXPECT_TRUE(SetAside().isEmpty());
+}
+
 // An index whose rows no longer match its table passes SQLite's quick check, yet queries through
 // it meet the damage. A run on such a file sets it aside, says so in one line and goes on with
 // the defaults and a new store.
