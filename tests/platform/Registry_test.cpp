@@ -749,7 +749,7 @@ TEST_F(RegistryStore, TwoProcessesWritingAtOnceLoseNothing)
 // save that any of them reported as done is in the store they leave, never in one set aside.
 TEST_F(RegistryStore, CopiesMeetingADamagedStoreAtOnceKeepEverySave)
 {
-    // A sound store set aside shows in about one round in forty.
+    // Where saves are lost so, it shows in about one round in forty to a hundred.
     constexpr int Copies = 8;
     constexpr int Rounds = 100;
     const QString file = dir.filePath(QStringLiteral("registry.db"));
