@@ -323,21 +323,15 @@ int32_t RegistryStore::Open()
     busyResult = ERROR_SUCCESS;
     waitedOut = false;
     int32_t result = Locate();
-    for (int attempt = 0; result == ERROR_SUCCESS && attempt < MaxOpenAttempts; ++attempt) {
-        if ((result = Connect()) != ERROR_SUCCESS)
-            break;
-        const int rc = Begin();
-        const bool known = rc == SQLITE_OK && Stamp().Unchanged(sound);
-        result = TakeVerdict(rc != SQLITE_OK ? FromRc(rc) : known ? Verdict::Sound : Examine(db), !known);
+    for (int attempt = 1; result == ERROR_SUCCESS; ++attempt) {
+        result = ConnectAndExamine();
         if (result != OpenAgain)
             break;
         result = ERROR_SUCCESS;
-        if (attempt + 1 == MaxOpenAttempts)
-            result = OpenAgain;
-    }
-    if (result == OpenAgain) {
-        Report("is not a store of ours each time it is set aside; no settings are saved.");
-        result = ERROR_ACCESS_DENIED;
+        if (attempt == MaxOpenAttempts) {
+            Report("is not a store of ours each time it is set aside; no settings are saved.");
+            result = ERROR_ACCESS_DENIED;
+        }
     }
     if (result != ERROR_SUCCESS) {
         Disconnect();
@@ -378,6 +372,15 @@ int32_t RegistryStore::Locate()
         return ERROR_ACCESS_DENIED;
     }
     return ERROR_SUCCESS;
+}
+
+int32_t RegistryStore::ConnectAndExamine()
+{
+    if (int32_t r = Connect())
+        return r;
+    const int rc = Begin();
+    const bool known = rc == SQLITE_OK && Stamp().Unchanged(sound);
+    return TakeVerdict(rc != SQLITE_OK ? FromRc(rc) : known ? Verdict::Sound : Examine(db), !known);
 }
 
 // A connection for writing when this user may write the file, else for reading, which leaves

@@ -101,8 +101,10 @@ private:
         bool ended = false;
     };
 
-    // The steps of Open.
+    // The steps of Open: the path, then a connection, its transaction and the verdict on the file,
+    // again after a bad file was set aside.
     int32_t Locate();
+    int32_t ConnectAndExamine();
     int32_t Connect();
     int32_t Begin();
     // `examined`: the verdict was taken just now, not remembered.
