@@ -415,8 +415,10 @@ int RegistryStore::Begin()
 {
     sqlite3_busy_handler(db, &RegistryStore::OnBusy, this);
     Exec("PRAGMA foreign_keys = ON");
+    // A reader takes its read lock here too, so that a wait on another program's lock happens
+    // here, at the use's start, whatever the use goes on to read.
     if (!readOnly.isEmpty())
-        return Exec("BEGIN");
+        return Exec("BEGIN; SELECT count(*) FROM sqlite_master");
     // Only once the write lock is held: a copy that waits for it in exclusive mode would keep its
     // read lock all the while, and the copy that holds it could never commit.
     const int rc = Exec("BEGIN IMMEDIATE");
