@@ -15,13 +15,12 @@ struct FileStamp {
     struct stat look {};
 
     static FileStamp Of(const struct stat& st) { return {true, st}; }
-    // The same file, whatever was done to it since.
-    bool SameFileAs(const FileStamp& other) const { return seen && other.seen && SameFile(look, other.look); }
-    // The same file, of the same length and last written at the same moment: not written since
-    // (short of someone setting its time back).
+    // The same file, of the same length, written and changed at the same moments: nothing was done
+    // to it since. Its change time is the system's own, which no program can set back.
     bool Unchanged(const FileStamp& other) const
     {
-        return SameFileAs(other) && look.st_size == other.look.st_size &&
-               look.st_mtim.tv_sec == other.look.st_mtim.tv_sec && look.st_mtim.tv_nsec == other.look.st_mtim.tv_nsec;
+        const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return seen && other.seen && SameFile(look, other.look) && look.st_size == other.look.st_size &&
+               same(look.st_mtim, other.look.st_mtim) && same(look.st_ctim, other.look.st_ctim);
     }
 };

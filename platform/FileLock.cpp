@@ -1,16 +1,56 @@
 #include "platform/FileLock.h"
 
+#include "platform/FileIdentity.h"
+
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 constexpr std::chrono::milliseconds RetryEvery(10);
+constexpr int OpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 } // namespace
 
-bool LockFileBy(int fd, int operation, std::chrono::steady_clock::time_point deadline)
+LockFile::LockFile(const QByteArray& file) : path(file)
+{
+    Open();
+}
+
+LockFile::~LockFile()
+{
+    if (fd < 0)
+        return;
+    if (removeWhenDone)
+        ::unlink(path.constData());
+    ::close(fd);
+}
+
+void LockFile::Open()
+{
+    fd = ::open(path.constData(), O_RDWR | O_CREAT | OpenFlags, 0600);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(path.constData(), O_RDONLY | OpenFlags);
+    const int error = errno;
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        return;
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    // With nothing there, none can be made: the folder may not be written, so nothing in it
+    // can be moved either.
+    if (::lstat(path.constData(), &st) != 0)
+        return;
+    failure = S_ISREG(st.st_mode) ? "its lock file " + path + " cannot be opened (" + std::strerror(error) + ")"
+                                  : "its lock file " + path + " is not a plain file";
+}
+
+bool LockFile::Take(int operation, Deadline deadline)
 {
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0)
@@ -22,4 +62,22 @@ bool LockFileBy(int fd, int operation, std::chrono::steady_clock::time_point dea
             return false;
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(RetryEvery, deadline - now));
     }
+}
+
+bool LockFile::TakeForTask(Deadline deadline)
+{
+    while (fd >= 0) {
+        if (!Take(LOCK_EX, deadline)) {
+            failure = "another program keeps its lock file " + path;
+            return false;
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && SameFile(held, named)) {
+            removeWhenDone = true;
+            return true;
+        }
+        ::close(fd);
+        Open();
+    }
+    return false;
 }

@@ -1,8 +1,40 @@
 #pragma once
-// Whole-file locks (flock) waited for only a short while: a lock that another process, or another
-// user, keeps for ever must never hold the program up.
+// Lock files beside the settings store (flock), waited for only a short while: a lock that another
+// program, or another user, keeps for ever must never hold the program up. A lock file is a plain
+// file: a link, a FIFO or a folder in its place is never opened as one. Programs started from here
+// do not inherit it.
+#include <QByteArray>
+
 #include <chrono>
 
-// Takes the lock `operation` (LOCK_SH or LOCK_EX) on the descriptor, trying again now and then
-// until the deadline; tries at least once. True when it is taken.
-bool LockFileBy(int fd, int operation, std::chrono::steady_clock::time_point deadline);
+class LockFile {
+public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    // Opens the lock file, making it (private to the user) when it is missing; one this user may
+    // not write is opened for reading, which flock needs no more than.
+    explicit LockFile(const QByteArray& path);
+    // Drops the lock; a file taken with TakeForTask is removed first.
+    ~LockFile();
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    bool IsOpen() const { return fd >= 0; }
+    int Fd() const { return fd; }
+    // Takes the lock (LOCK_SH or LOCK_EX), trying again until the deadline; tries at least once.
+    bool Take(int operation, Deadline deadline);
+    // Takes it exclusively for one short task, after which the file is removed. A waiter that then
+    // finds the file it locked gone from its name opens it afresh, so that two never hold it at once.
+    bool TakeForTask(Deadline deadline);
+    // Why the lock cannot be had (not opened, not a plain file, kept by another program); empty
+    // when it is held, or when nothing stands at the path and none can be made there.
+    const QByteArray& Failure() const { return failure; }
+
+private:
+    void Open();
+
+    QByteArray path;
+    int fd = -1;
+    bool removeWhenDone = false;
+    QByteArray failure;
+};

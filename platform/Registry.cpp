@@ -119,8 +119,8 @@ int32_t valueNameOf(const QByteArray& raw, QByteArray* name)
 // A listing asks for its rows one index at a time. Counting each call's row from the start made a
 // whole listing grow with the square of its length, so every handle keeps the place of the row it
 // handed out last, and the same index or the next one is found from there. A place holds only
-// while the store stays as it was when the place was taken: every write of ours and every closing
-// of the file forgets all places, and SQLite's data version shows what other connections commit.
+// while the file stays as it was when the place was taken: the same store, and no commit since
+// (SQLite counts them in the file's header). Every write of ours forgets all places.
 
 // A row of a listing: its name, and for values their type and data.
 struct ListedRow {
@@ -134,7 +134,8 @@ struct ListingPlace {
     bool held = false;
     int64_t key = 0;
     uint32_t index = 0;
-    int64_t dataVersion = 0;
+    QByteArray store;   // the store's identity
+    int64_t commits = 0; // SQLite's count of the file's commits
     int64_t id = 0;  // values: the row's id
     QByteArray fold; // subkeys: the row's folded name, unique among its siblings
 
@@ -184,11 +185,11 @@ constexpr Listing SubkeyListing = {
 // ---- The store and its handles ----
 
 struct OpenKey {
-    int64_t id;
-    uint32_t rights;
-    // The file the key was opened in (RegistryStore::FileGeneration); 0 for a root, which every
-    // file has.
-    uint64_t file = 0;
+    int64_t id = 0;
+    uint32_t rights = 0;
+    // The identity of the store the key was opened in; a root is in every store.
+    QByteArray store;
+    bool root = false;
 };
 
 // The process's one view of the store: the file, the key handles opened on it, and the lock that
@@ -198,8 +199,8 @@ class Store : public RegistryStore {
 public:
     std::recursive_mutex mutex;
 
-    // Write and Fail stand in front of the store's own, so that no listing continues across a
-    // write of ours (nor across one undone), nor across a closing of the file.
+    // Write and Failed stand in front of the store's own, so that no listing continues across a
+    // write of ours (nor across one undone).
     template <class Body>
     int32_t Write(Body body)
     {
@@ -211,24 +212,16 @@ public:
         return RegistryStore::Write(body);
     }
 
-    int32_t Fail(int rc)
+    int32_t Failed(int rc)
     {
         places.clear();
-        return RegistryStore::Fail(rc);
+        return RegistryStore::Failed(rc);
     }
 
     // A statement's end as a result code.
-    int32_t Done(int rc) { return rc == SQLITE_DONE ? ERROR_SUCCESS : Fail(rc); }
+    int32_t Done(int rc) { return rc == SQLITE_DONE ? ERROR_SUCCESS : Failed(rc); }
     // A query's first step as a result code: ERROR_SUCCESS on a row, `none` when there is none.
-    int32_t Row(int rc, int32_t none) { return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? none : Fail(rc); }
-
-    // A listing's place is a place in the file one connection reads: the use that ends closes it.
-    void EndUse()
-    {
-        RegistryStore::EndUse();
-        if (!InUse())
-            places.clear();
-    }
+    int32_t Row(int rc, int32_t none) { return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? none : Failed(rc); }
 
     void CloseAndForgetHandles()
     {
@@ -242,7 +235,7 @@ public:
     int32_t ResolveFor(HKEY h, uint32_t right, OpenKey* key) const
     {
         if (const int64_t root = rootId(h)) {
-            *key = {root, AllKeyRights};
+            *key = {root, AllKeyRights, {}, true};
             return ERROR_SUCCESS;
         }
         auto it = handles.find(h);
@@ -257,9 +250,10 @@ public:
         do {
             nextHandle = nextHandle >= LastHandle ? FirstHandle : nextHandle + HandleStep;
         } while (handles.count(nextHandle));
-        OpenKey inFile = key;
-        inFile.file = FileGeneration();
-        handles.emplace(nextHandle, inFile);
+        OpenKey inStore = key;
+        inStore.store = Identity();
+        inStore.root = false;
+        handles.emplace(nextHandle, inStore);
         return nextHandle;
     }
 
@@ -292,20 +286,28 @@ Store& theStore()
 // nothing were stored, with a code of their own.
 constexpr std::nullopt_t StoresReason = std::nullopt;
 
+// Runs body as one use of the store (or as part of the use around it), under the store's lock.
+template <class Body>
+int32_t inUse(Body body)
+{
+    const RegistryUse use;
+    return body(theStore());
+}
+
 // A call's first steps, in this order: the store taken and locked, the handle resolved for the
 // right the call needs, then the call's own check of its arguments (`checked`, made beforehand).
-// The first that fails is the call's answer; otherwise body's, run under the lock.
+// The first that fails is the call's answer; otherwise body's, run in one use.
 template <class Body>
 int32_t withHandle(HKEY hKey, uint32_t right, int32_t checked, Body body)
 {
-    const RegistryUse use;
-    Store& s = theStore();
-    OpenKey key;
-    if (int32_t r = s.ResolveFor(hKey, right, &key))
-        return r;
-    if (checked != ERROR_SUCCESS)
-        return checked;
-    return body(s, key);
+    return inUse([&](Store& s) -> int32_t {
+        OpenKey key;
+        if (int32_t r = s.ResolveFor(hKey, right, &key))
+            return r;
+        if (checked != ERROR_SUCCESS)
+            return checked;
+        return body(s, key);
+    });
 }
 
 // As withHandle, with the store's file opened before body runs: the one helper that runs a call's
@@ -314,10 +316,10 @@ template <class Body>
 int32_t onKey(HKEY hKey, uint32_t right, int32_t checked, std::optional<int32_t> unopened, Body body)
 {
     return withHandle(hKey, right, checked, [&](Store& s, const OpenKey& key) -> int32_t {
-        if (int32_t r = s.Ensure())
+        if (int32_t r = s.Open())
             return unopened.value_or(r);
-        // Another file stands at the path since the key was opened: its rows are not that key's.
-        if (key.file != 0 && key.file != s.FileGeneration())
+        // Another store stands at the path since the key was opened: its rows are not that key's.
+        if (!key.root && key.store != s.Identity())
             return ERROR_KEY_DELETED;
         return body(s, key);
     });
@@ -441,7 +443,7 @@ int32_t handOut(Store& s, const OpenKey& base, const QList<QByteArray>& parts, c
         return found;
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *phkResult = s.NewHandle({id, request.rights});
+    *phkResult = s.NewHandle({id, request.rights, {}, false});
     return ERROR_SUCCESS;
 }
 
@@ -539,46 +541,33 @@ int32_t dropValue(Store& s, int64_t key, const QByteArray& name)
 
 // ---- Listings: finding a row ----
 
-// SQLite's count of the commits of other connections, as the read in progress sees it; -1 when
-// it cannot be read.
-int64_t readDataVersion(Store& s)
-{
-    SqliteStatement q = s.Sql("PRAGMA data_version");
-    return q.Step() == SQLITE_ROW ? q.Int(0) : -1;
-}
-
 // Finds the row at `index` of the listing of key `key` through handle h: SQLITE_ROW with the row,
 // SQLITE_DONE past the last one, or SQLite's error.
 int findListed(Store& s, HKEY h, const Listing& listing, int64_t key, uint32_t index, ListedRow* row)
 {
     ListingPlace& place = s.PlaceOf(h, listing);
-    // A row read on the same data as the place (the data version is read while the query's read
-    // is still open) is the one that counting from the start would find.
-    const auto hold = [&](const SqliteStatement& q, int rc, int64_t version) {
-        place.held = rc == SQLITE_ROW && version >= 0;
+    const QByteArray store = s.Identity();
+    const int64_t commits = s.CommitCount();
+    const auto hold = [&](const SqliteStatement& q, int rc) {
+        place.held = rc == SQLITE_ROW && commits >= 0;
         if (rc == SQLITE_ROW) {
             listing.read(q, row, &place);
             place.key = key;
             place.index = index;
-            place.dataVersion = version;
+            place.store = store;
+            place.commits = commits;
         }
         return rc;
     };
-    if (place.Leads(key, index)) {
+    if (place.Leads(key, index) && place.store == store && place.commits == commits) {
         SqliteStatement q = s.Sql(listing.fromPlace);
         q.Bind(1, key);
         listing.bindPlace(q, place, index != place.index);
-        const int rc = q.Step();
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-            const int64_t version = readDataVersion(s);
-            if (version == place.dataVersion)
-                return hold(q, rc, version);
-        }
+        return hold(q, q.Step());
     }
     SqliteStatement q = s.Sql(listing.atIndex);
     q.Bind(1, key).Bind(2, static_cast<int64_t>(index));
-    const int rc = q.Step();
-    return hold(q, rc, rc == SQLITE_ROW ? readDataVersion(s) : -1);
+    return hold(q, q.Step());
 }
 
 // Copies a listed name with its NUL into a buffer of cch characters; *copied (when given) gets its
@@ -617,7 +606,7 @@ int32_t measure(Store& s, const char* sql, int64_t id, uint32_t* count, uint32_t
     q.Bind(1, id);
     const int rc = q.Step();
     if (rc != SQLITE_ROW)
-        return s.Fail(rc);
+        return s.Failed(rc);
     uint32_t* outs[] = {count, longestName, longestOther};
     for (int column = 0; column < 3; ++column)
         if (outs[column])
@@ -800,9 +789,7 @@ int32_t RegCloseKey(HKEY hKey)
 
 int32_t RegistryTransaction(const std::function<int32_t()>& body)
 {
-    const RegistryUse use;
-    Store& s = theStore();
-    return s.Write([&]() -> int32_t { return body(); });
+    return inUse([&](Store& s) { return s.Write([&]() -> int32_t { return body(); }); });
 }
 
 RegistryUse::RegistryUse()

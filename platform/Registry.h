@@ -13,21 +13,25 @@
 // Every function returns a Windows result code; none of them throws (RegistryTransaction passes on
 // what its body throws, after undoing the body's writes).
 //
-// Several processes may use the same file at once; each write is one atomic transaction, and
-// RegistryTransaction makes several writes one.
+// Several processes may use the same file at once. Each call, or each RegistryUse around a group of
+// calls, is one transaction of the file: its reads see one saved state, and a write is reported done
+// only once it is committed; RegistryTransaction makes several writes one. A store that another
+// program keeps locked longer than a call waits (five seconds) answers the readers with nothing
+// and refuses the writes, for the rest of that wait.
 //
 // A store this user may read but not write (the file or its folder read-only), or that cannot be
-// opened for writing for another reason (a full disk), answers the readers and refuses every
-// write, without leaving any file beside it; so does a store file with more than one name (hard
-// links), whose names would each keep writes of their own. A store written by a newer version of
-// the program is read as far as this version understands it and never written. A file that is
-// damaged or not a store of ours is kept beside the store under a new name and a new store is
-// started, unless a process has that file open: it then stays as it is, reads answer nothing and
-// writes are refused until the file is free. Damage that a call meets in a file that looked sound
-// fails that call and the rest of its use, and the file is then set aside in the same way.
-// Something other than a plain file in the store's place or in that of its side files (a FIFO, a
-// folder, a device) is never opened: reads answer nothing and writes are refused. The store may lie
-// in a folder up to the system's path limit.
+// written for another reason (a full disk), answers the readers and refuses every write, without
+// leaving any file beside it; so does a store file with more than one name (hard links), whose
+// names would each keep writes of their own. A store written by a newer version of the program is
+// read as far as this version understands it and never written. A file that is damaged or not a
+// store of ours (anything in it that we do not make) is kept beside the store under a new name and
+// a new store is started, unless another program holds a lock on that file: it then stays as it is,
+// reads answer nothing and writes are refused until the file is free. Damage that a call meets in a
+// file that looked sound fails that call and the rest of its use, and the file is then set aside in
+// the same way. A store that is not a plain file (a FIFO, a folder, a device), or whose side files
+// are not, one in a folder that everyone may write (or reached through a link in one, or leading
+// into one), and one whose path is longer than SQLite takes, are never opened: reads answer
+// nothing and writes are refused.
 //
 // What keeps settings from being kept (a store that cannot be opened or written, a save that
 // fails) is said on standard error, one line naming the file and the reason, once a run.
@@ -147,8 +151,9 @@ int32_t RegCloseKey(HKEY hKey);
 int32_t RegistryTransaction(const std::function<int32_t()>& body);
 
 // A group of calls made together, as one use of the store: the file is opened (and looked at) once
-// for all of them and closed when the outermost RegistryUse ends. Other threads' calls wait until
-// then. A key handle outlives a use, but once another file stands at the store's path it answers
+// for all of them, in one transaction, and closed when the outermost RegistryUse ends. Other
+// threads' calls wait until then, and so do other programs' writes. A key handle outlives a use,
+// but once another store stands at the store's path (moved or copied there) it answers
 // ERROR_KEY_DELETED.
 class RegistryUse {
 public:

@@ -1,6 +1,5 @@
 #include "platform/RegistryStore.h"
 
-#include "platform/FileIdentity.h"
 #include "platform/FileLock.h"
 #include "platform/SettingsFile.h"
 
@@ -8,17 +7,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+
+enum class StoreVerdict { Sound, Empty, Newer, Damaged, Foreign, Failed };
+using Verdict = StoreVerdict;
 
 namespace {
 
@@ -27,16 +26,16 @@ constexpr int32_t StoreApplicationId = 0x51525647; // "QRVG"
 // The layout this build writes. A store of ours with a higher number comes from a newer build:
 // it is read as far as this build understands it and never changed.
 constexpr int32_t StoreSchemaVersion = 1;
-// How long a call waits for another process's write before it gives up.
-constexpr int BusyTimeoutMs = 5000;
-// An opening that takes this long has waited on another program (a lock or a write it keeps).
-constexpr std::chrono::milliseconds LongOpening{1000};
+// How long one wait on another program's lock lasts before the use gives up.
+constexpr std::chrono::milliseconds BusyTimeout{5000};
 // How often one opening may set a bad file aside and start again.
 constexpr int MaxOpenAttempts = 3;
-// How often, and how far apart, a bad file that a process has open is looked at again before it
-// is left where it is.
-constexpr int InUseRechecks = 5;
-constexpr int InUseRecheckMs = 40;
+// How often, and how far apart, a bad file that a program holds is looked at again before it is
+// left where it is.
+constexpr int InUseRechecks = 4;
+constexpr std::chrono::milliseconds InUseRecheckEvery{25};
+// Open's answer when a bad file was set aside and the store is to be opened again.
+constexpr int32_t OpenAgain = -1;
 
 const QByteArray LockSuffix = ".lock";
 
@@ -58,6 +57,8 @@ CREATE TABLE IF NOT EXISTS vals(
     data  BLOB NOT NULL);
 CREATE UNIQUE INDEX IF NOT EXISTS vals_by_name ON vals(key, fold);
 -- For a person who opens the file: every value under its full key path, numbers and texts readable.
+-- Parsing it is most of what the schema costs each opening (about a third of a read, on the
+-- benchmark); a shorter one would need a new layout, since this text is how a store is known.
 CREATE VIEW IF NOT EXISTS settings AS
 WITH RECURSIVE paths(id, path) AS (
     SELECT id, CAST(name AS TEXT) FROM keys WHERE parent IS NULL
@@ -74,21 +75,25 @@ SELECT p.path AS key, CAST(v.name AS TEXT) AS name, v.type AS type,
 FROM vals v JOIN paths p ON p.id = v.key;
 )sql";
 
-// What the store's own tables and indexes are, as the file itself keeps them: the statements
-// that made them (with every column, default, check, collation and reference) in one text. A
-// file whose tables are otherwise was not made by us, whatever its marks say.
-constexpr const char* ShapeSql = R"sql(
-SELECT group_concat(part, char(10)) FROM (
-    SELECT type || ' ' || name || ' ' || coalesce(sql, '') AS part FROM sqlite_master
-    WHERE tbl_name IN ('keys', 'vals') AND type IN ('table', 'index') ORDER BY type, name);
-)sql";
-
 // The roots, rows FirstRootRow to LastRootRow in the order of their HKEY numbers.
 constexpr const char* RootsSql = "INSERT INTO keys(id, parent, name, fold) VALUES"
                                  " (1, NULL, 'HKEY_CLASSES_ROOT', 'hkey_classes_root'),"
                                  " (2, NULL, 'HKEY_CURRENT_USER', 'hkey_current_user'),"
                                  " (3, NULL, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine'),"
                                  " (4, NULL, 'HKEY_USERS', 'hkey_users')";
+
+// Each store's identity, made with it (or, for a store of an older build, when it is first opened
+// for writing): a row no key path reaches, whose class is 16 random bytes.
+constexpr const char* IdentitySql =
+    "INSERT OR IGNORE INTO keys(id, parent, name, fold, class) VALUES (0, NULL, 'store', 'store', randomblob(16))";
+
+// The journal. A rollback journal, not a write-ahead log: it needs no shared memory (whose 32 KB
+// a small file-size limit refuses, and which readers would have to be able to write), it only
+// ever holds one transaction's pages, so it stays small however many copies keep writing, and it
+// is gone when the connection closes. Its cost is SQLite's full syncing of each save (journal,
+// file and folder): on the benchmark, the main window's five values take about 1.7 ms, 1.3 times a
+// bare SQLite save of the same five, once when the window closes.
+constexpr const char* JournalSql = "PRAGMA journal_mode = DELETE";
 
 int32_t FromSqlite(int rc)
 {
@@ -140,20 +145,22 @@ QByteArray Reason(sqlite3* conn, int rc)
         return sqlite3_errstr(rc);
     QByteArray text = sqlite3_errmsg(conn);
     const int system = sqlite3_system_errno(conn);
-    if (system != 0 && ((rc & 0xFF) == SQLITE_IOERR || (rc & 0xFF) == SQLITE_CANTOPEN))
+    const int kind = rc & 0xFF;
+    if (system != 0 && (kind == SQLITE_IOERR || kind == SQLITE_CANTOPEN || kind == SQLITE_FULL))
         text += QByteArray(" (") + std::strerror(system) + ')';
     return text;
 }
 
-// Opens a connection to a store file by its folder's alias (or to ":memory:"). A store is data,
-// never code: nothing that the file brings runs (no trigger, no view, no function its schema
-// names), and no statement may change the file other than through its rows. The connection is
-// made even when the opening fails, and must be closed.
+// Opens a connection to a store file (or to ":memory:"). A store is data, never code: nothing that
+// the file brings runs (no trigger, no view, no function its schema names), and no statement may
+// change the file other than through its rows. The connection is made even when the opening
+// fails, and must be closed.
 int OpenConnection(const QByteArray& name, int flags, sqlite3** conn)
 {
-    const int rc = sqlite3_open_v2(name.constData(), conn, flags, FolderVfsName());
+    const int rc = sqlite3_open_v2(name.constData(), conn, flags, nullptr);
     if (rc != SQLITE_OK)
         return rc;
+    sqlite3_extended_result_codes(*conn, 1);
     sqlite3_db_config(*conn, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(*conn, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_db_config(*conn, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -161,245 +168,141 @@ int OpenConnection(const QByteArray& name, int flags, sqlite3** conn)
     return SQLITE_OK;
 }
 
-// The shape of the tables that SchemaSql makes, read once from a store made in memory.
-const QByteArray& OurShape()
+// A file's schema objects, one text each, sorted; SQLite's result.
+constexpr const char* ObjectsSql =
+    "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY 1";
+
+int ReadObjects(sqlite3* conn, QByteArrayList* objects)
 {
-    static const QByteArray shape = [] {
-        QByteArray made;
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(conn, ObjectsSql, -1, &q, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+            objects->append(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    sqlite3_finalize(q);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The schema objects that SchemaSql makes, read once from a store made in memory.
+const QByteArrayList& OurObjects()
+{
+    static const QByteArrayList objects = [] {
+        QByteArrayList made;
         sqlite3* mem = nullptr;
         if (OpenConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &mem) == SQLITE_OK &&
             sqlite3_exec(mem, SchemaSql, nullptr, nullptr, nullptr) == SQLITE_OK)
-            SqliteSingleValue(mem, ShapeSql, &made);
+            ReadObjects(mem, &made);
         sqlite3_close_v2(mem);
         return made;
     }();
-    return shape;
+    return objects;
 }
 
-// Every file of the store is named in its folder: a path through the folder may be longer than
-// the system takes as a whole.
-bool Exists(const SqliteFolder& folder, const QByteArray& name)
+Verdict FromRc(int rc)
 {
-    struct stat st {};
-    return ::fstatat(folder.Fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return IsDamage(rc) ? Verdict::Damaged : Verdict::Failed;
 }
 
-// Whether something that is not a plain file stands under the name.
-bool IsNotAPlainFile(const SqliteFolder& folder, const QByteArray& name)
+// What a connection inside a transaction finds in its file. Whether it is ours is told from its
+// schema alone, before anything of it runs; then only our own tables are checked, every row
+// against every index (an index that no longer matches its table passes a quick check, yet its
+// queries meet the damage). Another program's tables are never checked: a check they declare
+// could take for ever.
+Verdict Examine(sqlite3* conn)
 {
-    struct stat st {};
-    return ::fstatat(folder.Fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
+    QByteArray appId, version;
+    QByteArrayList objects;
+    int rc = SqliteSingleValue(conn, "PRAGMA application_id", &appId);
+    if (rc == SQLITE_OK)
+        rc = SqliteSingleValue(conn, "PRAGMA user_version", &version);
+    if (rc == SQLITE_OK)
+        rc = ReadObjects(conn, &objects);
+    if (rc != SQLITE_OK)
+        return FromRc(rc);
+    if (appId.toLongLong() == 0 && objects.isEmpty())
+        return Verdict::Empty;
+    if (appId.toLongLong() != StoreApplicationId)
+        return Verdict::Foreign;
+    if (version.toLongLong() > StoreSchemaVersion)
+        return Verdict::Newer;
+    const QByteArrayList& ours = OurObjects();
+    if (ours.isEmpty())
+        return Verdict::Failed;
+    for (const QByteArray& object : objects)
+        if (!ours.contains(object))
+            return Verdict::Foreign;
+    if (objects.size() != ours.size())
+        return Verdict::Damaged; // our mark, without all of our tables
+    for (const char* sql : {"PRAGMA integrity_check(keys)", "PRAGMA integrity_check(vals)"}) {
+        QByteArray check;
+        rc = SqliteSingleValue(conn, sql, &check);
+        if (rc != SQLITE_OK)
+            return FromRc(rc);
+        if (check != "ok")
+            return Verdict::Damaged;
+    }
+    return Verdict::Sound;
 }
 
-// Why a store file with more than one name (hard links) is never written: SQLite keeps a log and
-// shared memory beside each name, so that writers through two names would each write apart and
-// break the file between them. Empty for a file with one name, or none.
-QByteArray SeveralNames(const SqliteFolder& folder)
+QByteArray WhatIsWrong(Verdict verdict)
 {
-    struct stat st {};
-    if (::fstatat(folder.Fd(), folder.Name().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_nlink <= 1)
-        return {};
-    return "the file has " + QByteArray::number(static_cast<qulonglong>(st.st_nlink)) +
-           " names (hard links), and a store under more than one name is never written, since each name would"
-           " keep writes of its own";
+    return verdict == Verdict::Damaged ? "is damaged" : "is not a Quorvane settings store";
 }
 
-// Why this user may not write the store, its folder or the file itself when it exists (or may
-// not, having more than one name); empty when they may.
-QByteArray WriteRefusal(const SqliteFolder& folder)
+// Why this user may not write the store: its folder or the file (when it is there), or a file with
+// more than one name, whose names SQLite would journal apart. Empty when they may.
+QByteArray WriteRefusal(const QByteArray& target)
 {
     const auto why = [](const char* what) {
-        return errno == EACCES || errno == EPERM ? QByteArray("the ") + what + " may not be written"
-                                                 : QByteArray(std::strerror(errno));
+        return errno == EACCES || errno == EPERM || errno == EROFS ? QByteArray("the ") + what + " may not be written"
+                                                                   : QByteArray(std::strerror(errno));
     };
-    if (::faccessat(folder.Fd(), ".", W_OK | X_OK, 0) != 0)
+    const QByteArray folder = target.left(std::max<qsizetype>(target.lastIndexOf('/'), 1));
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
         return why("folder");
-    const char* file = folder.Name().constData();
-    if (::faccessat(folder.Fd(), file, F_OK, 0) == 0 && ::faccessat(folder.Fd(), file, R_OK | W_OK, 0) != 0)
+    struct stat st {};
+    if (::stat(target.constData(), &st) != 0)
+        return {};
+    if (::access(target.constData(), R_OK | W_OK) != 0)
         return why("file");
-    return SeveralNames(folder);
+    if (st.st_nlink > 1)
+        return "the file has " + QByteArray::number(static_cast<qulonglong>(st.st_nlink)) +
+               " names (hard links), and a store under more than one name is never written, since each name would"
+               " keep writes of its own";
+    return {};
 }
 
-// Whether any process (this one included) has the file open. Looks through /proc, so it sees
-// the processes this user may inspect: those that can use the user's store.
-bool FileIsOpenAnywhere(const SqliteFolder& folder)
+// Whether another program holds a lock on the file: every SQLite connection to it does, for as
+// long as it reads or writes it (and one in WAL mode for as long as it is open).
+bool HeldByAnotherProgram(const QByteArray& path)
 {
-    struct stat target {};
-    if (::fstatat(folder.Fd(), folder.Name().constData(), &target, 0) != 0)
-        return false;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return false;
-    bool open = false;
-    while (!open) {
-        const dirent* process = ::readdir(proc);
-        if (!process)
-            break;
-        if (process->d_name[0] < '0' || process->d_name[0] > '9')
-            continue;
-        const std::string fdFolder = std::string("/proc/") + process->d_name + "/fd";
-        DIR* fds = ::opendir(fdFolder.c_str());
-        if (!fds)
-            continue;
-        while (const dirent* fd = ::readdir(fds)) {
-            struct stat st {};
-            if (fd->d_name[0] != '.' && ::fstatat(::dirfd(fds), fd->d_name, &st, 0) == 0 && SameFile(st, target)) {
-                open = true;
-                break;
-            }
-        }
-        ::closedir(fds);
-    }
-    ::closedir(proc);
-    return open;
-}
-
-// Whether some process holds a lock on the file (SQLite locks its shared memory for as long as
-// a connection uses it). Call only when this process holds no lock on it: closing the descriptor
-// would drop this process's own locks. Anything but a plain file is left unopened.
-bool FileIsLocked(const SqliteFolder& folder, const QByteArray& name)
-{
-    if (!Exists(folder, name) || IsNotAPlainFile(folder, name))
-        return false;
-    const int fd =
-        ::openat(folder.Fd(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     ::close(fd);
-    return locked;
+    return held;
 }
 
-// Whether a process has the store open: seen in /proc (this user's processes), or by the locks
-// that a SQLite connection of any user holds.
-bool StoreInUse(const SqliteFolder& folder)
-{
-    return FileIsOpenAnywhere(folder) || FileIsLocked(folder, folder.Name()) ||
-           FileIsLocked(folder, folder.Name() + SharedMemorySuffix);
-}
-
-// A leftover of this user's own that this user may not write.
-bool IsUnwritableLeftover(const SqliteFolder& folder, const QByteArray& name, bool mustBeEmpty)
+bool Exists(const QByteArray& path)
 {
     struct stat st {};
-    return ::fstatat(folder.Fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-           st.st_uid == ::geteuid() && (!mustBeEmpty || st.st_size == 0) &&
-           ::faccessat(folder.Fd(), name.constData(), R_OK | W_OK, 0) != 0;
+    return ::lstat(path.constData(), &st) == 0;
 }
 
-// A copy of the program that could only read the store, or an older build of it, may have left
-// shared memory (or an empty log) that this user cannot write; SQLite would then refuse every
-// save. Neither holds data of its own (the shared memory is rebuilt from the log), so once no
-// process uses the store they are removed.
-void RemoveUnwritableLeftovers(const SqliteFolder& folder)
+// A name beside the file for keeping a bad one: "<name>.damaged-<time>", numbered when taken.
+QByteArray AsideName(const QByteArray& path, Verdict verdict)
 {
-    const QByteArray shm = folder.Name() + SharedMemorySuffix;
-    const QByteArray wal = folder.Name() + WalSuffix;
-    const bool staleShm = IsUnwritableLeftover(folder, shm, false);
-    const bool staleWal = IsUnwritableLeftover(folder, wal, true);
-    if ((!staleShm && !staleWal) || StoreInUse(folder))
-        return;
-    if (staleShm)
-        ::unlinkat(folder.Fd(), shm.constData(), 0);
-    if (staleWal)
-        ::unlinkat(folder.Fd(), wal.constData(), 0);
+    const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
+    const QByteArray base = path + (verdict == Verdict::Damaged ? ".damaged-" : ".foreign-") + stamp;
+    QByteArray aside = base;
+    for (int n = 2; Exists(aside) || Exists(aside + "-journal"); ++n)
+        aside = base + '-' + QByteArray::number(n);
+    return aside;
 }
-
-// What an opening for writing that failed (on a full disk, say) may leave beside the store: an
-// empty log and shared memory half made. A reader would take them for a writer's and fail on
-// them too, so once no process uses the store they are removed; a log that holds data is kept.
-void RemoveFailedOpeningLeftovers(const SqliteFolder& folder)
-{
-    struct stat log {};
-    const QByteArray wal = folder.Name() + WalSuffix;
-    const bool noLog = ::fstatat(folder.Fd(), wal.constData(), &log, AT_SYMLINK_NOFOLLOW) != 0;
-    if ((!noLog && !(S_ISREG(log.st_mode) && log.st_size == 0)) || StoreInUse(folder))
-        return;
-    if (!noLog)
-        ::unlinkat(folder.Fd(), wal.constData(), 0);
-    if (!IsNotAPlainFile(folder, folder.Name() + SharedMemorySuffix))
-        ::unlinkat(folder.Fd(), (folder.Name() + SharedMemorySuffix).constData(), 0);
-}
-
-// How a reader opens a store it may not write. With a writer's log and shared memory present it
-// reads through them; otherwise it reads the file as it stands, which creates nothing beside it
-// (a log or shared memory left by a read-only opening would break the next writer).
-QByteArray ReadOnlyUri(const SqliteFolder& folder)
-{
-    const bool writerPresent =
-        Exists(folder, folder.Name() + WalSuffix) && Exists(folder, folder.Name() + SharedMemorySuffix);
-    return "file:" + folder.Alias().toPercentEncoding("/") + (writerPresent ? "?mode=ro" : "?immutable=1");
-}
-
-// An exclusive lock file beside the store, held while a bad file is examined and set aside, and
-// removed again on release. A waiter that wakes on a lock file already removed tries afresh, so
-// that two holders never think they hold it at once. A lock that another program keeps longer
-// than a write may take is not waited for: the file is then left where it is, as it is when
-// something other than a plain file stands in the lock file's place.
-class AsideLock {
-public:
-    explicit AsideLock(const SqliteFolder& folder) : at(folder.Fd()), name(folder.Name() + LockSuffix)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
-        for (;;) {
-            fd =
-                ::openat(at, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
-            struct stat held {}, named {};
-            if (fd < 0) {
-                // A folder or a link (a dangling one too) is not opened as a lock; with nothing there,
-                // the folder is unwritable and nothing in it can be moved anyway.
-                const int error = errno;
-                if (::fstatat(at, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-                    return;
-                Refuse(S_ISREG(named.st_mode)
-                           ? "its lock file " + folder.PathOf(name) + " cannot be opened (" + std::strerror(error) + ")"
-                           : "its lock file " + folder.PathOf(name) + " is not a plain file");
-                return;
-            }
-            if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-                Refuse("its lock file " + folder.PathOf(name) + " is not a plain file");
-                return;
-            }
-            if (!LockFileBy(fd, LOCK_EX, deadline)) {
-                Refuse("another program keeps its lock file " + folder.PathOf(name));
-                return;
-            }
-            if (::fstatat(at, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
-                return;
-            ::close(fd);
-        }
-    }
-    ~AsideLock()
-    {
-        if (fd < 0)
-            return;
-        ::unlinkat(at, name.constData(), 0);
-        ::flock(fd, LOCK_UN);
-        ::close(fd);
-    }
-    AsideLock(const AsideLock&) = delete;
-    AsideLock& operator=(const AsideLock&) = delete;
-    // Why the lock cannot be had: another process kept it for the whole wait, or it is not a file.
-    // Empty when it is held, or when none can be made.
-    const QByteArray& Refusal() const { return refusal; }
-
-private:
-    void Refuse(const QByteArray& why)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-        refusal = why;
-    }
-
-    int at;
-    QByteArray name;
-    int fd = -1;
-    QByteArray refusal;
-};
 
 } // namespace
 
@@ -408,24 +311,272 @@ QByteArray RegistryStore::Path()
     return SettingsFilePath();
 }
 
-int32_t RegistryStore::Ensure()
+int32_t RegistryStore::Open()
 {
-    if (broken || damaged)
+    if (damaged)
         return ERROR_REGISTRY_IO_FAILED;
     if (db)
         return ERROR_SUCCESS;
     const auto now = std::chrono::steady_clock::now();
-    if (failedOpening != ERROR_SUCCESS && now < failedUntil)
-        return failedOpening;
-    const int32_t result = Open();
+    if (busyResult != ERROR_SUCCESS && now < busyUntil)
+        return busyResult;
+    busyResult = ERROR_SUCCESS;
+    waitedOut = false;
+    int32_t result = Locate();
+    for (int attempt = 1; result == ERROR_SUCCESS; ++attempt) {
+        result = ConnectAndExamine();
+        if (result != OpenAgain)
+            break;
+        result = ERROR_SUCCESS;
+        if (attempt == MaxOpenAttempts) {
+            Report("is not a store of ours each time it is set aside; no settings are saved.");
+            result = ERROR_ACCESS_DENIED;
+        }
+    }
     if (result != ERROR_SUCCESS) {
         Disconnect();
-        folder.Close();
+        // Only a wait that ran out on another program's lock is kept for the rest of that wait,
+        // so that a run of calls does not wait once each; any other failure is tried afresh.
+        if (waitedOut) {
+            busyResult = result;
+            busyUntil = std::chrono::steady_clock::now() + BusyTimeout;
+        }
     }
-    const auto end = std::chrono::steady_clock::now();
-    failedOpening = result != ERROR_SUCCESS && end - now >= LongOpening ? result : ERROR_SUCCESS;
-    failedUntil = end + std::chrono::milliseconds(BusyTimeoutMs);
     return result;
+}
+
+int32_t RegistryStore::Locate()
+{
+    bool isDefault = false;
+    file = SettingsFilePath(&isDefault);
+    if (file.isEmpty()) {
+        QByteArray why;
+        file = UnplacedSettingsFile(&why);
+        if (file.isEmpty())
+            Say("Quorvane: the account has no home folder, so there is no settings store and no settings are saved.");
+        else
+            Report("cannot be reached: the current folder, which its name starts from, cannot be found (" + why +
+                   "); no settings are saved.");
+        return ERROR_ACCESS_DENIED;
+    }
+    // A folder that QUORVANE_REGISTRY names and that is not there is not made: the program runs
+    // without a store there, as for any store that cannot be opened.
+    if (!MakeSettingsFolder(file, isDefault)) {
+        Report("cannot be reached: " + QByteArray(std::strerror(errno)) + "; no settings are saved.");
+        return ERROR_ACCESS_DENIED;
+    }
+    const SettingsFileCheck check = CheckSettingsFile(file);
+    target = check.target;
+    if (!check.refusal.isEmpty()) {
+        Report(check.refusal);
+        return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
+int32_t RegistryStore::ConnectAndExamine()
+{
+    if (int32_t r = Connect())
+        return r;
+    const int rc = Begin();
+    const bool known = rc == SQLITE_OK && Stamp().Unchanged(sound);
+    return TakeVerdict(rc != SQLITE_OK ? FromRc(rc) : known ? Verdict::Sound : Examine(db), !known);
+}
+
+// A connection for writing when this user may write the file, else for reading, which leaves
+// nothing beside the file.
+int32_t RegistryStore::Connect()
+{
+    readOnly = WriteRefusal(target);
+    if (readOnly.isEmpty()) {
+        const int rc = OpenConnection(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
+        if (rc == SQLITE_OK)
+            return ERROR_SUCCESS;
+        readOnly = Reason(db, rc);
+        Disconnect();
+    }
+    if (!Exists(target)) {
+        Report("cannot be made: " + readOnly + "; no settings are saved.");
+        return ERROR_ACCESS_DENIED;
+    }
+    const int rc = OpenConnection(target, SQLITE_OPEN_READONLY, &db);
+    if (rc != SQLITE_OK) {
+        Report("cannot be opened: " + Reason(db, rc) + "; no settings are saved.");
+        return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
+// The use's transaction. A writer takes the write lock at once: a read transaction that later
+// wanted it could meet another writer waiting on this one, and SQLite would refuse it without a
+// wait. Exclusive locking keeps the file's lock from one commit to the end of the use, so that
+// nothing another program commits comes between the use's reads. SQLite's result.
+int RegistryStore::Begin()
+{
+    sqlite3_busy_handler(db, &RegistryStore::OnBusy, this);
+    Exec("PRAGMA foreign_keys = ON");
+    // A reader takes its read lock here too, so that a wait on another program's lock happens
+    // here, at the use's start, whatever the use goes on to read.
+    if (!readOnly.isEmpty())
+        return Exec("BEGIN; SELECT count(*) FROM sqlite_master");
+    // Only once the write lock is held: a copy that waits for it in exclusive mode would keep its
+    // read lock all the while, and the copy that holds it could never commit.
+    const int rc = Exec("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK)
+        Exec("PRAGMA locking_mode = EXCLUSIVE");
+    return rc;
+}
+
+int32_t RegistryStore::TakeVerdict(Verdict verdict, bool examined)
+{
+    foundSound = verdict == Verdict::Sound || verdict == Verdict::Empty;
+    switch (verdict) {
+    case Verdict::Sound: break;
+    case Verdict::Newer:
+        readOnly = "it was written by a newer version of Quorvane, which this version reads and leaves as it is";
+        Exec("PRAGMA query_only = 1");
+        break;
+    case Verdict::Empty:
+        if (!readOnly.isEmpty()) {
+            Report("is empty and cannot be set up: " + readOnly + "; no settings are saved.");
+            return ERROR_REGISTRY_IO_FAILED;
+        }
+        return SetUp();
+    case Verdict::Failed:
+        if (!waitedOut)
+            Report((Stamp().look.st_size == 0 ? "is empty and cannot be set up: " : "cannot be read: ") +
+                   Reason(db, sqlite3_extended_errcode(db)) + "; no settings are saved.");
+        else
+            Report("is kept locked by another program; the defaults are used and settings are not saved while it"
+                   " is.");
+        return ERROR_REGISTRY_IO_FAILED;
+    case Verdict::Damaged:
+    case Verdict::Foreign:
+        // A file this user may only read cannot be moved safely: another user may be writing it.
+        if (!readOnly.isEmpty()) {
+            Report(WhatIsWrong(verdict) + " and cannot be set aside: " + readOnly + "; no settings are saved.");
+            return ERROR_ACCESS_DENIED;
+        }
+        Disconnect();
+        return SetAside() ? OpenAgain : ERROR_ACCESS_DENIED;
+    }
+    if (!readOnly.isEmpty() || !examined)
+        return ERROR_SUCCESS;
+    // Found sound just now: a store of an older build gets its identity, and leaves its log.
+    Exec(IdentitySql);
+    QByteArray journal;
+    if (SqliteSingleValue(db, "PRAGMA journal_mode", &journal) == SQLITE_OK && journal == "wal") {
+        Exec("COMMIT");
+        Exec(JournalSql);
+        if (Exec("BEGIN IMMEDIATE") != SQLITE_OK)
+            return TakeVerdict(Verdict::Failed, true);
+    }
+    return ERROR_SUCCESS;
+}
+
+// Makes a new store in an empty file, and commits it before the use goes on.
+int32_t RegistryStore::SetUp()
+{
+    int rc = Exec(SchemaSql);
+    if (rc == SQLITE_OK)
+        rc = Exec(RootsSql);
+    if (rc == SQLITE_OK)
+        rc = Exec(IdentitySql);
+    if (rc == SQLITE_OK)
+        rc = Exec(QByteArray("PRAGMA application_id = " + QByteArray::number(StoreApplicationId) +
+                             "; PRAGMA user_version = " + QByteArray::number(StoreSchemaVersion) + "; COMMIT")
+                      .constData());
+    if (rc == SQLITE_OK)
+        rc = Exec("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) {
+        Report("cannot be set up: " + Reason(db, rc) + "; no settings are saved.");
+        return FromSqlite(rc);
+    }
+    return ERROR_SUCCESS;
+}
+
+bool RegistryStore::SetAside()
+{
+    LockFile lock(target + LockSuffix);
+    if (!lock.TakeForTask(std::chrono::steady_clock::now() + BusyTimeout)) {
+        waitedOut = lock.IsOpen();
+        Report("cannot be examined: " + (lock.Failure().isEmpty() ? QByteArray("its folder may not be written")
+                                                                  : lock.Failure()) +
+               "; no settings are saved.");
+        return false;
+    }
+    // The verdict again, on whatever file stands at the path now, while no other copy can set it
+    // aside or put another in its place: one may have done so meanwhile.
+    Verdict verdict = Verdict::Failed;
+    if (OpenConnection(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db) == SQLITE_OK) {
+        const int rc = Begin();
+        verdict = rc == SQLITE_OK ? Examine(db) : FromRc(rc);
+    }
+    const QByteArray reason = Reason(db, sqlite3_extended_errcode(db));
+    Disconnect();
+    if (verdict == Verdict::Failed) {
+        Report("cannot be examined: " + reason + "; no settings are saved.");
+        return false;
+    }
+    if (verdict != Verdict::Damaged && verdict != Verdict::Foreign)
+        return true;
+    // A program that still uses it would go on writing into the moved file. Another copy that
+    // meets the file holds it only while it looks at it.
+    bool held = HeldByAnotherProgram(target);
+    for (int n = 0; held && n < InUseRechecks; ++n) {
+        std::this_thread::sleep_for(InUseRecheckEvery);
+        held = HeldByAnotherProgram(target);
+    }
+    if (held) {
+        Report(WhatIsWrong(verdict) + " and a program has it open; it was left as it is and no settings are saved.");
+        return false;
+    }
+    const QByteArray aside = AsideName(target, verdict);
+    if (::rename(target.constData(), aside.constData()) != 0) {
+        Report(WhatIsWrong(verdict) + " and could not be moved aside (" + std::strerror(errno) +
+               "); no settings are saved.");
+        return false;
+    }
+    for (const char* suffix : SettingsSideSuffixes)
+        if (Exists(target + suffix))
+            ::rename((target + suffix).constData(), (aside + suffix).constData());
+    Report(WhatIsWrong(verdict) + "; it was kept as " + aside + " and a new store was started.");
+    return true;
+}
+
+int RegistryStore::OnBusy(void* self, int tries)
+{
+    auto* store = static_cast<RegistryStore*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0)
+        store->waitEnds = now + BusyTimeout;
+    if (now >= store->waitEnds) {
+        store->waitedOut = true;
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(tries + 1, 10)));
+    return 1;
+}
+
+void RegistryStore::EndUse()
+{
+    if (--uses > 0)
+        return;
+    // Every write was committed at its own end: what is left is the reading.
+    const bool wasSound = db && !damaged && foundSound;
+    if (db && !damaged)
+        Exec("COMMIT");
+    Disconnect();
+    if (damaged) {
+        damaged = false;
+        sound = {};
+        if (readOnly.isEmpty())
+            SetAside();
+        else
+            Report("is damaged and cannot be set aside: " + readOnly + "; no settings are saved.");
+    } else if (wasSound) {
+        sound = Stamp();
+    }
 }
 
 void RegistryStore::Disconnect()
@@ -434,77 +585,57 @@ void RegistryStore::Disconnect()
     if (db)
         sqlite3_close_v2(db);
     db = nullptr;
-    readOnly = false;
-    writeRefusal.clear();
-    newer = false;
+    identityRead = false;
 }
 
 void RegistryStore::Close()
 {
-    failedOpening = ERROR_SUCCESS;
+    Disconnect();
+    busyResult = ERROR_SUCCESS;
     sound = {};
     damaged = false;
-    openedSound = false;
-    Disconnect();
-    // Only once no connection uses its alias.
-    folder.Close();
-    if (depth > 0)
-        broken = true;
-}
-
-void RegistryStore::EndUse()
-{
-    if (--uses > 0)
-        return;
-    const bool wasSound = db && openedSound && !damaged;
-    // As at the opening: a file this user may only read cannot be moved safely.
-    const bool onlyRead = readOnly;
-    const QByteArray refusal = newer ? QByteArray("a newer version of Quorvane wrote it") : writeRefusal;
-    // The last connection to close folds the log into the file and removes it with the shared
-    // memory; the file is then as the next look will see it.
-    Disconnect();
-    openedSound = false;
-    if (damaged) {
-        damaged = false;
-        sound = {};
-        if (onlyRead)
-            Report(Path(), "is damaged and cannot be set aside: " + refusal + "; no settings are saved.");
-        else
-            MoveAside(Path(), damagedFile);
-    } else if (wasSound) {
-        sound = Stamp();
-    }
-    // Only once no connection uses its alias.
-    folder.Close();
 }
 
 FileStamp RegistryStore::Stamp() const
 {
     struct stat st {};
-    if (folder.Fd() < 0 || ::fstatat(folder.Fd(), folder.Name().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return {};
-    return FileStamp::Of(st);
+    return target.isEmpty() || ::stat(target.constData(), &st) != 0 ? FileStamp{} : FileStamp::Of(st);
 }
 
-int32_t RegistryStore::Fail(int rc)
+QByteArray RegistryStore::Identity()
 {
-    return Failed(rc, depth > 0);
+    if (!identityRead) {
+        identity.clear();
+        SqliteStatement q = Sql("SELECT class FROM keys WHERE id = 0 AND parent IS NULL");
+        if (q.Step() == SQLITE_ROW)
+            identity = q.Blob(0);
+        identityRead = true;
+    }
+    return identity;
 }
 
-int32_t RegistryStore::Failed(int rc, bool saving)
+int64_t RegistryStore::CommitCount()
+{
+    sqlite3_file* f = nullptr;
+    unsigned char header[28] = {};
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods ||
+        f->pMethods->xRead(f, header, sizeof header, 0) != SQLITE_OK || header[18] != 1)
+        return -1;
+    return int64_t{header[24]} << 24 | header[25] << 16 | header[26] << 8 | header[27];
+}
+
+int32_t RegistryStore::Failed(int rc)
 {
     if (IsDamage(rc)) {
         // Closing here would free the statement the caller still holds; the use's end sets the
         // file aside.
-        if (!damaged)
-            damagedFile = Stamp();
         damaged = true;
         return FromSqlite(rc);
     }
-    if (saving)
-        Report(Path(), "could not be written: " + Reason(db, rc) + "; the settings were not saved.");
+    if (depth > 0)
+        Report("could not be written: " + Reason(db, rc) + "; the settings were not saved.");
     else
-        Report(Path(), "could not be read: " + Reason(db, rc) + "; the defaults are used.");
+        Report("could not be read: " + Reason(db, rc) + "; the defaults are used.");
     return FromSqlite(rc);
 }
 
@@ -520,324 +651,56 @@ int RegistryStore::Exec(const char* sql)
 
 int32_t RegistryStore::BeginWrite()
 {
-    if (broken)
-        return ERROR_REGISTRY_IO_FAILED;
-    if (int32_t r = Ensure())
+    if (int32_t r = Open())
         return r;
-    if (readOnly) {
-        if (newer)
-            Report(Path(), "was written by a newer version of Quorvane; this version reads it and leaves it as it is,"
-                           " so settings are not saved.");
-        else
-            Report(Path(), "cannot be written: " + writeRefusal + "; settings are not saved.");
+    if (!readOnly.isEmpty()) {
+        Report("cannot be written: " + readOnly + "; settings are not saved.");
         return ERROR_ACCESS_DENIED;
     }
-    const int rc = Exec(depth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT inner");
+    const int rc = Exec("SAVEPOINT write");
     if (rc != SQLITE_OK)
-        return Failed(rc, true);
+        return Failed(rc);
     ++depth;
     return ERROR_SUCCESS;
 }
 
 int32_t RegistryStore::EndWrite(int32_t result)
 {
-    const bool outer = --depth == 0;
-    if (!db) {
-        // Closed inside the transaction: SQLite has undone it.
-        if (outer)
-            broken = false;
+    const bool outer = depth == 1;
+    if (!db || damaged) {
+        // Closed, or damage met, inside the write: SQLite undoes it with the use.
+        --depth;
         return result != ERROR_SUCCESS ? result : ERROR_REGISTRY_IO_FAILED;
     }
-    const char* undo = outer ? "ROLLBACK" : "ROLLBACK TO inner; RELEASE inner";
+    int rc = SQLITE_OK;
     if (result == ERROR_SUCCESS) {
-        const int rc = Exec(outer ? "COMMIT" : "RELEASE inner");
-        if (rc != SQLITE_OK) {
-            // Said while SQLite still holds the reason; a file closed as damaged has been undone.
-            result = Failed(rc, true);
-            if (db)
-                Exec(undo);
-        }
-    } else {
-        Exec(undo);
+        rc = Exec("RELEASE write");
+        if (rc == SQLITE_OK && outer)
+            rc = Exec("COMMIT");
+        if (rc != SQLITE_OK)
+            result = Failed(rc); // said as a failed save: the write is still open
     }
-    if (outer)
-        broken = false;
+    if (result != ERROR_SUCCESS && (rc == SQLITE_OK || !outer))
+        Exec("ROLLBACK TO write; RELEASE write");
+    --depth;
+    if (outer && rc != SQLITE_OK && !damaged)
+        Exec("ROLLBACK");
+    // The rest of the use reads in a transaction of its own, under the lock held since the commit.
+    if (outer && !damaged && sqlite3_get_autocommit(db))
+        Exec("BEGIN IMMEDIATE");
     return result;
 }
 
-void RegistryStore::Say(const QByteArray& line)
-{
-    if (reported.contains(line))
-        return;
-    reported.insert(line);
-    std::fprintf(stderr, "%s\n", Printable(line).constData());
-    std::fflush(stderr);
-}
-
-void RegistryStore::Report(const QByteArray& file, const QByteArray& what)
+void RegistryStore::Report(const QByteArray& what)
 {
     Say("Quorvane: the settings store " + file + " " + what);
 }
 
-void RegistryStore::SayWhyThereIsNoFile()
+void RegistryStore::Say(const QByteArray& line)
 {
-    QByteArray why;
-    const QByteArray named = UnplacedSettingsFile(&why);
-    if (named.isEmpty())
-        Say("Quorvane: the account has no home folder, so there is no settings store and no settings are saved.");
-    else
-        Report(named, "cannot be reached: the current folder, which its name starts from, cannot be found (" + why +
-                          "); no settings are saved.");
-}
-
-// What a freshly opened connection finds in its file. Its first read is what opens the log and
-// the shared memory, so a store that cannot be used for writing shows here.
-RegistryStore::Health RegistryStore::Examine(sqlite3* conn, bool known)
-{
-    QByteArray appId, objects, version, check;
-    int rc = SqliteSingleValue(conn, "PRAGMA application_id", &appId);
-    if (rc == SQLITE_OK && known && appId.toLongLong() == StoreApplicationId)
-        return Health::Good;
-    if (rc == SQLITE_OK)
-        rc = SqliteSingleValue(conn, "SELECT count(*) FROM sqlite_master", &objects);
-    if (IsDamage(rc))
-        return Health::Damaged;
-    if (rc != SQLITE_OK)
-        return Health::Unusable;
-    if (appId.toLongLong() == 0 && objects.toLongLong() == 0)
-        return Health::Empty;
-    if (appId.toLongLong() != StoreApplicationId)
-        return Health::Foreign;
-    rc = SqliteSingleValue(conn, "PRAGMA user_version", &version);
-    if (rc == SQLITE_OK && version.toLongLong() > StoreSchemaVersion)
-        return Health::Newer;
-    // The shape first: checking the rows runs the checks their tables declare, which a file not
-    // made by us may have written to take for ever.
-    QByteArray shape;
-    if (rc == SQLITE_OK)
-        rc = SqliteSingleValue(conn, ShapeSql, &shape);
-    if (IsDamage(rc))
-        return Health::Damaged;
-    if (rc != SQLITE_OK)
-        return Health::Unusable;
-    if (shape.isEmpty())
-        return Health::Damaged; // our mark, without our tables
-    if (OurShape().isEmpty() || shape != OurShape())
-        return Health::Foreign;
-    // Every row against every index: an index that no longer matches its table passes a quick
-    // check, yet its queries meet the damage.
-    rc = SqliteSingleValue(conn, "PRAGMA integrity_check", &check);
-    if (IsDamage(rc) || (rc == SQLITE_OK && check != "ok"))
-        return Health::Damaged;
-    return rc == SQLITE_OK ? Health::Good : Health::Unusable;
-}
-
-RegistryStore::Health RegistryStore::ExamineFile(const QByteArray& alias)
-{
-    sqlite3* conn = nullptr;
-    Health health = Health::Unusable;
-    if (OpenConnection(alias, SQLITE_OPEN_READWRITE, &conn) == SQLITE_OK) {
-        sqlite3_busy_timeout(conn, BusyTimeoutMs);
-        health = Examine(conn);
-    }
-    sqlite3_close_v2(conn);
-    return health;
-}
-
-// Keeps a damaged or foreign file (and its log files) under a new name beside it; never deletes
-// it, and never moves one that a process has open, which would go on writing into the moved file.
-// True when the caller may open the store again.
-bool RegistryStore::MoveAside(const QByteArray& file, const FileStamp& foundDamaged)
-{
-    const AsideLock lock(folder);
-    if (!lock.Refusal().isEmpty()) {
-        Report(file, "cannot be examined: " + lock.Refusal() + "; no settings are saved.");
-        return false;
-    }
-    // Another program may have set it aside, mended it or put another file in its place meanwhile.
-    const Health now = Stamp().SameFileAs(foundDamaged) ? Health::Damaged : ExamineFile(folder.Alias());
-    if (now != Health::Damaged && now != Health::Foreign)
-        return true; // another program set it aside (or mended it) meanwhile
-    const QByteArray what = now == Health::Damaged ? "is damaged" : "is not a Quorvane settings store";
-    // Another copy of the program that meets the same file holds it open only while it looks at it.
-    bool inUse = StoreInUse(folder);
-    for (int n = 0; inUse && n < InUseRechecks; ++n) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(InUseRecheckMs));
-        inUse = StoreInUse(folder);
-    }
-    if (inUse) {
-        Report(file, what + " and a program has it open; it was left as it is and no settings are saved.");
-        return false;
-    }
-    const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
-    const QByteArray kind = now == Health::Damaged ? "damaged" : "foreign";
-    const QByteArray& name = folder.Name();
-    QByteArray aside = name + '.' + kind + '-' + stamp;
-    for (int n = 2; Exists(folder, aside) || Exists(folder, aside + WalSuffix); ++n)
-        aside = name + '.' + kind + '-' + stamp + '-' + QByteArray::number(n);
-    if (::renameat(folder.Fd(), name.constData(), folder.Fd(), aside.constData()) != 0) {
-        Report(file, what + " and could not be moved aside (" + std::strerror(errno) + "); no settings are saved.");
-        return false;
-    }
-    for (const char* suffix : SqliteSideSuffixes)
-        if (Exists(folder, name + suffix))
-            ::renameat(folder.Fd(), (name + suffix).constData(), folder.Fd(), (aside + suffix).constData());
-    Report(file, what + "; it was kept as " + folder.PathOf(aside) + " and a new store was started.");
-    return true;
-}
-
-int32_t RegistryStore::Initialise()
-{
-    int rc = Exec("BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK)
-        return FromSqlite(rc);
-    QByteArray appId, objects;
-    rc = SqliteSingleValue(db, "PRAGMA application_id", &appId);
-    if (rc == SQLITE_OK)
-        rc = SqliteSingleValue(db, "SELECT count(*) FROM sqlite_master", &objects);
-    // Another program may have set the file up while this one waited for the lock.
-    if (rc == SQLITE_OK && appId.toLongLong() == 0 && objects.toLongLong() == 0) {
-        rc = Exec(SchemaSql);
-        if (rc == SQLITE_OK)
-            rc = Exec(RootsSql);
-        if (rc == SQLITE_OK)
-            rc = Exec(QByteArray("PRAGMA application_id = " + QByteArray::number(StoreApplicationId) +
-                                 "; PRAGMA user_version = " + QByteArray::number(StoreSchemaVersion))
-                          .constData());
-    }
-    if (rc == SQLITE_OK)
-        rc = Exec("COMMIT");
-    return rc;
-}
-
-// Opens a connection to the file: for writing when asked and this user may write it, else for
-// reading without creating anything beside it.
-int32_t RegistryStore::Connect(const QByteArray& file, bool writable)
-{
-    if (writable)
-        writeRefusal = WriteRefusal(folder);
-    if (writable && writeRefusal.isEmpty()) {
-        RemoveUnwritableLeftovers(folder);
-        const int rc = OpenConnection(folder.Alias(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
-        if (rc == SQLITE_OK)
-            return ERROR_SUCCESS;
-        writeRefusal = Reason(db, rc);
-        sqlite3_close_v2(db);
-        db = nullptr;
-    }
-    if (!Exists(folder, folder.Name())) {
-        Report(file, "cannot be made: " + writeRefusal + "; no settings are saved.");
-        return ERROR_ACCESS_DENIED;
-    }
-    const int rc = OpenConnection(ReadOnlyUri(folder), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &db);
-    if (rc != SQLITE_OK) {
-        Report(file, "cannot be opened: " + Reason(db, rc) + "; no settings are saved.");
-        sqlite3_close_v2(db);
-        db = nullptr;
-        return ERROR_ACCESS_DENIED;
-    }
-    readOnly = true;
-    return ERROR_SUCCESS;
-}
-
-int32_t RegistryStore::Open()
-{
-    bool isDefault = false;
-    const QByteArray file = SettingsFilePath(&isDefault);
-    if (file.isEmpty()) {
-        SayWhyThereIsNoFile();
-        return ERROR_ACCESS_DENIED;
-    }
-    // A folder that QUORVANE_REGISTRY names and that is not there is not made: the program runs
-    // without a store there, as for any store that cannot be opened.
-    if (!MakeSettingsFolder(file, isDefault)) {
-        Report(file, "cannot be reached: " + QByteArray(std::strerror(errno)) + "; no settings are saved.");
-        return ERROR_ACCESS_DENIED;
-    }
-    if (!folder.Open(file)) {
-        Report(file, "cannot be reached: " + folder.Failure() + "; no settings are saved.");
-        return ERROR_ACCESS_DENIED;
-    }
-    // SQLite would wait for ever on a FIFO, and must never write into a device. The side files
-    // are SQLite's to open, so the same holds for them.
-    if (const QByteArray odd = folder.FirstNotPlainFile(); !odd.isEmpty()) {
-        Report(file, odd == folder.Name() ? QByteArray("is not a plain file; no settings are saved.")
-                                          : "cannot be used: " + folder.PathOf(odd) +
-                                                " is not a plain file; no settings are saved.");
-        return ERROR_ACCESS_DENIED;
-    }
-
-    Health health = Health::Unusable;
-    bool writable = true;
-    for (int attempt = 0; attempt < MaxOpenAttempts; ++attempt) {
-        if (int32_t r = Connect(file, writable))
-            return r;
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, BusyTimeoutMs);
-        health = Examine(db, Stamp().Unchanged(sound));
-        // Opened for writing, yet not usable so (on a full disk its shared memory cannot be
-        // made): it is read as it stands, as a file this user may not write.
-        if (health == Health::Unusable && !readOnly) {
-            const QByteArray why = Reason(db, sqlite3_extended_errcode(db));
-            Disconnect();
-            RemoveFailedOpeningLeftovers(folder);
-            writeRefusal = why;
-            writable = false;
-            continue;
-        }
-        // A file this user may only read cannot be moved safely: another user may be writing it.
-        if ((health == Health::Damaged || health == Health::Foreign) && !readOnly) {
-            Disconnect();
-            if (!MoveAside(file))
-                return ERROR_ACCESS_DENIED;
-            continue;
-        }
-        break;
-    }
-    switch (health) {
-    case Health::Good:
-    case Health::Newer: break;
-    case Health::Empty:
-        if (!readOnly)
-            break;
-        Report(file, "is empty and cannot be set up: " + writeRefusal + "; no settings are saved.");
-        return ERROR_REGISTRY_IO_FAILED;
-    case Health::Unusable:
-        Report(file, "cannot be read: " + Reason(db, SQLITE_ERROR) + "; no settings are saved.");
-        return ERROR_REGISTRY_IO_FAILED;
-    case Health::Damaged:
-    case Health::Foreign:
-        Report(file, (health == Health::Damaged ? "is damaged" : "is not a Quorvane settings store") +
-                         QByteArray(" and cannot be set aside: ") +
-                         (readOnly ? writeRefusal : QByteArray("it came back each time")) +
-                         "; no settings are saved.");
-        return ERROR_ACCESS_DENIED;
-    }
-    if (health == Health::Newer) {
-        // Its layout is not ours to change: read what this build understands, write nothing.
-        Exec("PRAGMA query_only = 1");
-        readOnly = true;
-        newer = true;
-    } else if (!readOnly) {
-        // WAL lets a second copy of the program read while this one writes; NORMAL syncing
-        // keeps every commit through a crash or kill of the program (only a power cut may
-        // lose the last few) at a fraction of FULL's cost.
-        Exec("PRAGMA journal_mode = WAL");
-        Exec("PRAGMA synchronous = NORMAL");
-    }
-    Exec("PRAGMA foreign_keys = ON");
-    if (health == Health::Empty) {
-        const int rc = Initialise();
-        if (rc != SQLITE_OK) {
-            Report(file, "cannot be set up: " + Reason(db, rc) + "; no settings are saved.");
-            Exec("ROLLBACK");
-            return FromSqlite(rc);
-        }
-    }
-    openedSound = health != Health::Newer;
-    const FileStamp opened = Stamp();
-    if (!opened.SameFileAs(lastOpened))
-        ++generation;
-    lastOpened = opened;
-    return ERROR_SUCCESS;
+    if (said.contains(line))
+        return;
+    said.insert(line);
+    std::fprintf(stderr, "%s\n", Printable(line).constData());
+    std::fflush(stderr);
 }

@@ -1,29 +1,23 @@
 #pragma once
-// The settings store's file: where it lives, opening it (writable, or read-only without leaving
-// any file beside it), telling a store of ours from a damaged, foreign or newer file, setting a
-// bad file aside, setting a new file up, and running writes as transactions.
-//
-// Nothing of the store is held between uses. A use (one registry call, or a group of calls made
-// together) opens the file by its path, with its folder, and closes both when it ends, so that
-// SQLite folds its log back into the file and removes the log and the shared memory: the next use
-// finds whatever file stands at the path then, and a folder that has gone is seen to have gone.
-// Every file of the store is reached through its folder, so that a folder up to the system's path
-// limit will do. Something other than a plain file (or nothing) in place of the store or one of its
-// side files makes the store unusable: it is never opened, so a FIFO or a device there holds
-// nothing up.
-//
-// A file is examined (our mark, our tables, every row and index) when a use first opens it, unless
-// it is unchanged since it was last found sound. Damage that a statement meets later in a use is
-// treated as damage found by the examination: the rest of the use fails, and when it ends the file
-// is set aside as any damaged file is.
-//
-// Settings that cannot be kept are said on standard error, one line naming the file and the
-// reason, each line once a run: a store that cannot be opened or set up, one this user may not
-// write (or that has more than one name, which is never written), and a save that fails.
+// The settings store's file, one use at a time. A use (one registry call, or a group of calls made
+// together) goes through these steps, and holds nothing of the file between uses:
+//  1. Locate: the path is found and checked (SettingsFile.h); a store that may not be used is
+//     refused at once, with its one line, and nothing is made beside it.
+//  2. Connect: a connection by the path, for writing when this user may write the file, else for
+//     reading; then one transaction for the whole use (IMMEDIATE when writable).
+//  3. Examine, unless the file is as it was when last found sound: anything in its schema that is
+//     not ours makes it foreign, a check of our own tables finds damage, an empty file is set up.
+//  4. Read and write: every call of the use runs inside that transaction, so that its reads see
+//     one saved state; each outermost Write commits before it reports success.
+//  5. End: the transaction ends and the connection closes.
+// A damaged or foreign file (found at 3, or by a statement at 4) is examined again under the
+// set-aside lock, which every copy takes before it moves a file, and is kept under a new name
+// beside, unless a program holds a lock on it; the next attempt starts a new store. A store that
+// another program keeps locked past the busy timeout fails the use: reads give their defaults and
+// saves fail, for the rest of that wait. Each line on standard error is said once a run.
 //
 // Not thread-safe by itself: the registry calls hold their own lock around every use.
 #include "platform/FileIdentity.h"
-#include "platform/FolderVfs.h"
 #include "platform/Registry.h"
 #include "platform/SqliteStatement.h"
 
@@ -34,6 +28,8 @@
 #include <cstdint>
 
 struct sqlite3;
+// What a look at the store's file found (RegistryStore.cpp).
+enum class StoreVerdict;
 
 // The key table's rows 1 to 4 are the four roots, in the order of their HKEY numbers.
 inline constexpr int64_t FirstRootRow = 1;
@@ -46,41 +42,33 @@ public:
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
-    // The file the next opening would use (or the one in use), as SettingsFilePath gives it.
+    // The file the next use would open, as SettingsFilePath gives it.
     static QByteArray Path();
 
-    // A use of the store: uses nest, and the file opened in one stays open until the outermost
-    // ends. Every Ensure, Sql and Write happens inside one.
+    // Uses nest; the outermost one's end closes the file.
     void BeginUse() { ++uses; }
     void EndUse();
     bool InUse() const { return uses > 0; }
 
-    // ERROR_SUCCESS when the store can be read, opening it on the use's first call. A store this
-    // user may not write (or that cannot be opened for writing, a full disk for one), and one
-    // written by a newer version, are opened for reading; Write refuses them. An opening that
-    // failed after waiting on another program is not tried again for as long as one wait lasts:
-    // the calls in between fail at once with its result. After damage was met, the rest of the
-    // use fails.
-    int32_t Ensure();
-    // Closes the file now and forgets what was learnt of it; the next Ensure opens and examines it
-    // afresh. Inside a transaction, the rest of that transaction fails. Never while a statement
-    // is in use.
+    // ERROR_SUCCESS when the store can be read, opening it on the use's first call. After damage was
+    // met, or while another program keeps the store locked, it fails at once.
+    int32_t Open();
+    // Closes the file now and forgets what was learnt of it. Never while a statement is in use.
     void Close();
-    // Which file the use reads: a number that changes whenever a use opens another file than the
-    // last one (another file put in its place, or a new store after a damaged one was set aside).
-    uint64_t FileGeneration() const { return generation; }
+    // The store's identity, made when it was set up: another file put in its place has another.
+    QByteArray Identity();
+    // SQLite's count of the file's commits, as the file's header holds it; -1 when it is not kept
+    // there (a log of an older build's) or cannot be read.
+    int64_t CommitCount();
 
     SqliteStatement Sql(const char* sql) { return SqliteStatement(db, statements, sql); }
-    // A statement's outcome as a result code. Damage marks the file to be set aside when the use
-    // ends (the connection, and the statements the callers hold, stay until then); any other
-    // failure is said on standard error.
-    int32_t Fail(int rc);
-    // Rows the last statement changed.
+    // A statement's failure as a result code: damage marks the file to be set aside when the use
+    // ends; any other failure is said on standard error.
+    int32_t Failed(int rc);
     int Changes() const;
 
-    // Runs body inside one write transaction and commits only when it answers ERROR_SUCCESS.
-    // Inside another Write the body is a savepoint of the outer transaction: undone alone when it
-    // fails, committed only with the outer one.
+    // Runs body as one write: committed when it answers ERROR_SUCCESS, before Write answers it.
+    // Inside another Write the body is a savepoint: undone alone when it fails, kept with the outer.
     template <class Body>
     int32_t Write(Body body)
     {
@@ -91,8 +79,7 @@ public:
     }
 
 private:
-    // Ends the write it was made for exactly once; a body that leaves by an exception has its
-    // writes undone.
+    // Ends the write it was made for exactly once; a body that throws has its writes undone.
     class WriteScope {
     public:
         explicit WriteScope(RegistryStore& owner) : store(owner) {}
@@ -114,63 +101,51 @@ private:
         bool ended = false;
     };
 
-    enum class Health { Good, Empty, Newer, Damaged, Foreign, Unusable };
-
+    // The steps of Open: the path, then a connection, its transaction and the verdict on the file,
+    // again after a bad file was set aside.
+    int32_t Locate();
+    int32_t ConnectAndExamine();
+    int32_t Connect();
+    int32_t Begin();
+    // `examined`: the verdict was taken just now, not remembered.
+    int32_t TakeVerdict(StoreVerdict verdict, bool examined);
+    int32_t SetUp();
+    // Examines the file at the path again under the set-aside lock and keeps it aside when it is
+    // still bad; true when the caller may open the store again.
+    bool SetAside();
+    void Disconnect();
     int32_t BeginWrite();
     int32_t EndWrite(int32_t result);
-    // Fail, said as a failed save or a failed read.
-    int32_t Failed(int rc, bool saving);
     int Exec(const char* sql);
-    int32_t Open();
-    // Closes the connection only; the folder stays open.
-    void Disconnect();
-    // For writing when `writable` and this user may write the file, else for reading.
-    int32_t Connect(const QByteArray& file, bool writable);
-    // SQLite's result.
-    int Initialise();
-    // `known`: the file is unchanged since it was found sound, and only its mark is looked at.
-    static Health Examine(sqlite3* conn, bool known = false);
-    static Health ExamineFile(const QByteArray& alias);
-    // The file now at the store's name; an empty stamp when there is none.
+    // The file at the path now; an empty stamp when there is none.
     FileStamp Stamp() const;
-    // `foundDamaged`: the file a statement found damaged, taken as damaged while it stays at the name.
-    bool MoveAside(const QByteArray& file, const FileStamp& foundDamaged = {});
-    // One line on standard error about the store file: its name, then what.
-    void Report(const QByteArray& file, const QByteArray& what);
-    // The line for a store that has no file: the account has no home folder, or a relative name
-    // cannot be made whole.
-    void SayWhyThereIsNoFile();
-    // A line on standard error, unless this run has said it already; control bytes in it are shown
-    // escaped, so that it stays one line.
+    // One line on standard error about the store: its name, then what.
+    void Report(const QByteArray& what);
+    // A line on standard error, unless this run has said it already.
     void Say(const QByteArray& line);
+    static int OnBusy(void* self, int tries);
 
-    SqliteFolder folder;
+    QByteArray file;   // as configured
+    QByteArray target; // after the links in its place
     sqlite3* db = nullptr;
-    int uses = 0;
-    // The file as it was when last found sound (or when this process last closed it so).
-    FileStamp sound;
-    // The file the open connection examined and found sound.
-    bool openedSound = false;
-    // Damage met by a statement in this use: the file as it was then.
-    bool damaged = false;
-    FileStamp damagedFile;
-    uint64_t generation = 0;
-    FileStamp lastOpened;
-    // An opening that failed only after waiting on another program: its result, given at once
-    // until `until`, so that a run of calls does not wait once each.
-    int32_t failedOpening = 0;
-    std::chrono::steady_clock::time_point failedUntil;
     SqliteStatementCache statements;
-    // Reads only: the user may not write the file or its folder (writeRefusal says why), or a
-    // newer version wrote it.
-    bool readOnly = false;
-    QByteArray writeRefusal;
-    bool newer = false;
-    // Open write transactions (an outer one and its savepoints); broken once the file was closed
-    // inside one, until the outer one ends.
-    int depth = 0;
-    bool broken = false;
-    // The lines written to standard error, so that calls repeated on the same bad file do not say
-    // it again.
-    QSet<QByteArray> reported;
+    int uses = 0;
+    int depth = 0; // open writes: an outer one and its savepoints
+    // Why saves are refused (a file or folder this user may not write, several names, a newer
+    // version's store); empty when they are not.
+    QByteArray readOnly;
+    // Damage met by a statement in this use.
+    bool damaged = false;
+    // Set by the busy handler when a wait on another program's lock ran out.
+    bool waitedOut = false;
+    std::chrono::steady_clock::time_point waitEnds;
+    // After a wait that ran out: the result every use gives at once until `busyUntil`.
+    int32_t busyResult = ERROR_SUCCESS;
+    std::chrono::steady_clock::time_point busyUntil;
+    // The file as it was when last found sound, and whether this use found it so.
+    FileStamp sound;
+    bool foundSound = false;
+    QByteArray identity;
+    bool identityRead = false;
+    QSet<QByteArray> said;
 };

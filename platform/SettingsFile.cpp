@@ -1,6 +1,8 @@
 #include "platform/SettingsFile.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -10,6 +12,11 @@
 namespace {
 
 const QByteArray StoreInConfigFolder = "/Quorvane/registry.db";
+// As many links in a row as the system itself follows.
+constexpr int MaxLinks = 40;
+// The longest path SQLite's unix layer takes (MAX_PATHNAME), the names beside the store included.
+constexpr qsizetype SqliteMaxPath = 512;
+constexpr qsizetype LongestSuffix = 8; // "-journal"
 
 bool IsAbsolute(const QByteArray& path) { return path.startsWith('/'); }
 
@@ -57,7 +64,78 @@ QByteArray HomeFolder()
     return IsAbsolute(home) ? home : AccountHome();
 }
 
+QByteArray ReadLink(const QByteArray& path)
+{
+    QByteArray target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (n < 0)
+            return {};
+        if (n < target.size())
+            return target.left(n);
+        target.resize(target.size() * 2);
+    }
+}
+
+// The folder that holds a name, as the system names it; empty (errno set) when it cannot be found.
+QByteArray RealFolder(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    char* real = ::realpath(slash <= 0 ? "/" : path.left(slash).constData(), nullptr);
+    if (!real)
+        return {};
+    QByteArray folder(real);
+    std::free(real);
+    return folder == "/" ? QByteArray() : folder;
+}
+
+bool WrittenByEveryone(const QByteArray& folder)
+{
+    struct stat st {};
+    return ::stat(folder.isEmpty() ? "/" : folder.constData(), &st) == 0 && (st.st_mode & S_IWOTH);
+}
+
+bool IsOtherThanAPlainFile(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 } // namespace
+
+SettingsFileCheck CheckSettingsFile(const QByteArray& file)
+{
+    QByteArray path = file;
+    for (int links = 0;; ++links) {
+        errno = 0;
+        const QByteArray folder = RealFolder(path);
+        if (folder.isEmpty() && errno != 0)
+            return {path, "cannot be reached: " + QByteArray(std::strerror(errno)) + "; no settings are saved."};
+        if (WrittenByEveryone(folder))
+            return {path, "is refused: its folder " + (folder.isEmpty() ? QByteArray("/") : folder) +
+                              " may be written by everyone, so any user could change the settings there;"
+                              " no settings are saved."};
+        path = folder + path.mid(path.lastIndexOf('/'));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        const QByteArray target = links < MaxLinks ? ReadLink(path) : QByteArray();
+        if (target.isEmpty())
+            return {path, "cannot be reached: " + QByteArray(std::strerror(links < MaxLinks ? errno : ELOOP)) +
+                              "; no settings are saved."};
+        path = target.startsWith('/') ? target : folder + '/' + target;
+    }
+    if (IsOtherThanAPlainFile(path))
+        return {path, "is not a plain file; no settings are saved."};
+    for (const char* suffix : SettingsSideSuffixes)
+        if (IsOtherThanAPlainFile(path + suffix))
+            return {path, "cannot be used: " + path + suffix + " is not a plain file; no settings are saved."};
+    if (path.size() + LongestSuffix > SqliteMaxPath)
+        return {path, "is refused: its path is too long for SQLite, which takes at most " +
+                          QByteArray::number(SqliteMaxPath) +
+                          " bytes, the names beside it included; no settings are saved."};
+    return {path, {}};
+}
 
 QByteArray SettingsFilePath(bool* isDefault)
 {

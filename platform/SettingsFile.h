@@ -20,3 +20,22 @@ QByteArray UnplacedSettingsFile(QByteArray* why);
 // (0700). A folder that QUORVANE_REGISTRY names is never made. True when the folder is there;
 // else false, with errno telling why.
 bool MakeSettingsFolder(const QByteArray& file, bool isDefault);
+
+// The names of the files SQLite keeps beside a store while it writes it, or that an older build's
+// log left: the store's name and these.
+inline constexpr const char* SettingsSideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// The store's file as SQLite will reach it: every link in its place followed, every folder on the
+// way named as the system names it. `refusal` says why the store may not be used at all, in the
+// words of its one line; then `target` is what was reached so far. Refused, in this order:
+//  - a folder on the way that cannot be found, or a path the system cannot take (its own words);
+//  - a folder that everyone may write (sticky or not, such as /tmp) holding the store's name, a
+//    link on the way, or the file it leads to: any user could put a file, a link or a log there;
+//  - something other than a plain file in the place of the file, or of a file SQLite keeps beside it;
+//  - a path longer than SQLite takes.
+// The file itself need not be there.
+struct SettingsFileCheck {
+    QByteArray target;
+    QByteArray refusal;
+};
+SettingsFileCheck CheckSettingsFile(const QByteArray& file);

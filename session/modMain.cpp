@@ -11,10 +11,14 @@
 #include "session/modOptions.h"
 #include "support/ErrorTrap.h"
 
+#include <csignal>
+
 frmMain* MainWindow = nullptr;
 
 void Main()
 {
+    // A file-size limit then fails the write that meets it, with its reason, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     TrapErrors(QStringLiteral("modMain"), QStringLiteral("Main"), {.extra = errortrap::Extra::Line}, [&](int& line) {
         line = 10;
         JournalEnabled = 0;

@@ -3,6 +3,10 @@
 //   registry_access get <key path> <name>...      one line per name: the number, or "default"
 //   registry_access set <key path> <name> <number>... one save a pair: its result text
 //   registry_access path                           the store's file, or an empty line for none
+//   registry_access lock <file> [sql]              another program on a file: opens it with SQLite
+//                                                  alone, takes a read lock (or, given sql, keeps the
+//                                                  file exclusively and runs sql uncommitted), prints
+//                                                  "locked" and holds it until standard input ends
 //   registry_access hold <key path> <name>...      in one use of the store: reads the first number,
 //                                                  then the next one for each line on standard
 //                                                  input; after that use, reads the last again
@@ -10,6 +14,8 @@
 #include "platform/Registry.h"
 
 #include <QString>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +67,24 @@ int main(int argc, char** argv)
                                                 QString::fromUtf8(argv[i]), std::atoi(argv[i + 1]));
             std::printf("%s\n", result.toUtf8().constData());
         }
+        return 0;
+    }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "lock") == 0) {
+        sqlite3* db = nullptr;
+        const char* sql = argc == 4 ? argv[3] : nullptr;
+        const QByteArray take = sql ? QByteArray("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; ") + sql
+                                    : QByteArray("BEGIN; SELECT count(*) FROM sqlite_master");
+        if (sqlite3_open(argv[2], &db) != SQLITE_OK ||
+            sqlite3_exec(db, take.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+            return 1;
+        }
+        std::printf("locked\n");
+        std::fflush(stdout);
+        char line[64];
+        while (std::fgets(line, sizeof line, stdin)) {
+        }
+        sqlite3_close(db);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "path") == 0) {

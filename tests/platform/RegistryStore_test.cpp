@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <dirent.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,17 @@ namespace {
 #define ENDLESS "SELECT count(*) FROM (WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r)"
 
 const char* const Position = "Software\\Quorvane\\WindowPosition";
+
+const std::string NotSavedTwice = "No! Failed to save Value No! Failed to save Value";
+
+// A run's standard error: one line, naming the file and saying what.
+void ExpectSaidOnce(const std::string& errors, const QString& file, const QString& what)
+{
+    const QStringList lines = QString::fromStdString(errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << errors;
+    EXPECT_TRUE(lines[0].contains(file)) << errors;
+    EXPECT_TRUE(lines[0].contains(what)) << errors;
+}
 
 class HostileStore : public FreshRegistry {
 protected:
@@ -115,10 +127,11 @@ protected:
     }
 };
 
-// Triggers in a store of ours never run: a save that would start an endless one (the program's
-// close, which saves the window's position) ends at once and is kept, and a trigger that would
-// refuse a change does not refuse it.
-TEST_F(HostileStore, TriggersInTheFileNeverRun)
+// A file with our marks that holds anything we do not make (a trigger, a view in place of a table,
+// an extra column, an index or a table of its own) is not ours: it is kept aside and a new store is
+// started, without anything in it running. A table whose check takes for ever (as a check over
+// 50 MB does) is told from the schema alone, and holds nothing up.
+TEST_F(HostileStore, WhatWeDoNotMakeIsNotOurs)
 {
     struct Case {
         const char* what;
@@ -131,35 +144,6 @@ TEST_F(HostileStore, TriggersInTheFileNeverRun)
          "CREATE TRIGGER u BEFORE UPDATE ON vals BEGIN SELECT RAISE(ABORT, 'no'); END;"
          "CREATE TRIGGER i BEFORE INSERT ON vals BEGIN SELECT RAISE(ABORT, 'no'); END;"
          "CREATE TRIGGER d BEFORE DELETE ON vals BEGIN SELECT RAISE(ABORT, 'no'); END"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(QFile::remove(File()) || !QFile::exists(File()));
-        Plant(c.sql);
-        EXPECT_EQ(Set("Left", 1200), "Success");
-        EXPECT_EQ(Access({QStringLiteral("set"), QStringLiteral("Software\\Quorvane\\Options"),
-                          QStringLiteral("ShowWhatIsIt"), QStringLiteral("1")}),
-                  "Success");
-        EXPECT_EQ(Get(), "1200 900");
-        HKEY key = 0;
-        ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, Position, &key), ERROR_SUCCESS);
-        EXPECT_EQ(RegDeleteValueA(key, "Top"), ERROR_SUCCESS);
-        RegCloseKey(key);
-        RegistryCloseStore();
-        EXPECT_EQ(Get(), "1200 default");
-        EXPECT_TRUE(SetAside().isEmpty()) << "a store of ours stays in use";
-    }
-}
-
-// A file with our marks whose tables are not as we make them (a view with triggers in place of a
-// table, an extra column, an index of its own) is not ours: it is kept aside and a new store is
-// started, without anything in it running.
-TEST_F(HostileStore, TablesNotAsWeMakeThemAreNotOurs)
-{
-    struct Case {
-        const char* what;
-        const char* sql;
-    } cases[] = {
         {"a view with endless triggers for vals",
          "ALTER TABLE vals RENAME TO old; CREATE VIEW vals AS SELECT * FROM old;"
          "CREATE TRIGGER i INSTEAD OF INSERT ON vals BEGIN " ENDLESS "; END;"
@@ -174,16 +158,22 @@ TEST_F(HostileStore, TablesNotAsWeMakeThemAreNotOurs)
          " key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE, name BLOB NOT NULL, fold BLOB NOT NULL,"
          " type INTEGER NOT NULL, data BLOB NOT NULL CHECK(data <> x'b0040000'));"
          "CREATE UNIQUE INDEX vals_by_name ON vals(key, fold)"},
+        // Checking these rows would take minutes and hundreds of MB; the helper is given 20 s.
+        {"a table whose check is slow",
+         "PRAGMA ignore_check_constraints = ON;"
+         "CREATE TABLE z(a CHECK(length(hex(zeroblob(50000000 + a))) > 0));"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) INSERT INTO z SELECT i FROM n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const QString& f : QDir(storeDir.path()).entryList(QDir::Files))
             QFile::remove(storeDir.filePath(f));
         Plant(c.sql);
-        testing::internal::CaptureStderr();
+        std::string errors;
+        EXPECT_EQ(Get(&errors), "default default") << "a new store";
+        ExpectSaidOnce(errors, File(), QStringLiteral("is not a Quorvane settings store"));
         EXPECT_EQ(Set("Left", 1200), "Success");
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(Get(), "1200 default") << "a new store";
+        EXPECT_EQ(Get(), "1200 default");
         EXPECT_EQ(SetAside().size(), 1) << SetAside().join(QLatin1Char(' ')).toStdString();
     }
 }
@@ -241,18 +231,32 @@ TEST_F(HostileStore, ALockKeptOnTheSetAsideLockHoldsACallOnlyAWhile)
     ::close(lock);
 }
 
-// ---- What stands in the store's place ----
-
-const std::string NotSavedTwice = "No! Failed to save Value No! Failed to save Value";
-
-// A run's standard error: one line, naming the file and saying what.
-void ExpectSaidOnce(const std::string& errors, const QString& file, const QString& what)
+// Another program that keeps the store locked past the busy timeout (exclusively, with a change of
+// its own not yet committed) holds a run up for that one wait only: the values read as their
+// defaults, never as a stale copy of the file, saves fail, and the run says why once. The five
+// reads of a start wait once together.
+TEST_F(HostileStore, AStoreAnotherProgramKeepsLockedReadsAsDefaultsNotStale)
 {
-    const QStringList lines = QString::fromStdString(errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 1) << errors;
-    EXPECT_TRUE(lines[0].contains(file)) << errors;
-    EXPECT_TRUE(lines[0].contains(what)) << errors;
+    PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\xDC\x05\0\0", 4));
+    PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Top", REG_DWORD, QByteArray("\x84\x03\0\0", 4));
+    RegistryCloseStore();
+    QProcess holder;
+    holder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/registry_access"),
+                 {QStringLiteral("lock"), File(), QStringLiteral("UPDATE vals SET data = x'07000000'")});
+    ASSERT_TRUE(holder.waitForReadyRead(20000));
+    ASSERT_EQ(holder.readLine(), "locked\n");
+    std::string errors;
+    EXPECT_EQ(Access({QStringLiteral("get"), QString::fromLatin1(Position), QStringLiteral("Left"),
+                      QStringLiteral("Top"), QStringLiteral("Width"), QStringLiteral("Height"), QStringLiteral("State")},
+                     &errors),
+              "default default default default default");
+    ExpectSaidOnce(errors, File(), QStringLiteral("kept locked by another program"));
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(20000));
+    EXPECT_EQ(Get(), "1500 900");
 }
+
+// ---- What stands in the store's place ----
 
 // Whether anything opened, read or wrote a file (or, for a folder, anything in it) while it lives.
 class OpenWatch {
@@ -365,18 +369,6 @@ TEST_F(HostileStore, WhatIsNotAPlainFileIsNeverOpenedAndIsSaidOnce)
     }
 }
 
-// Takes /proc/self/fd away from the calling process (a child about to run a helper), as where /proc
-// is not there: a mount namespace of its own, with an empty folder over its own /proc/<pid>/fd. The
-// rest of /proc stays, for the sanitizers' runtime. Ends the process when that cannot be done.
-void HideOwnDescriptorsInProc()
-{
-    char fds[64];
-    std::snprintf(fds, sizeof fds, "/proc/%d/fd", static_cast<int>(::getpid()));
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("none", fds, "tmpfs", 0, nullptr) != 0)
-        ::_exit(125);
-}
-
 // Where no store can be had, each run says why, once, naming the file as one line: control bytes in
 // its name are shown escaped.
 TEST_F(HostileStore, WhyNoStoreCanBeHadIsSaidOnce)
@@ -424,18 +416,10 @@ TEST_F(HostileStore, WhyNoStoreCanBeHadIsSaidOnce)
          inADeletedFolder,
          "the current folder, which its name starts from, cannot be found (No such file or directory)",
          {}},
-        {"a path over SQLite's limit without /proc",
-         overSqlitesLimit,
-         HideOwnDescriptorsInProc,
-         "too long to be opened here",
-         {}},
+        {"a path over SQLite's limit", overSqlitesLimit, {}, "too long for SQLite", {}},
     };
-    // Only root with the right to mount can: a helper that ends before it runs prints nothing.
-    const bool procCanBeHidden = !Access({QStringLiteral("path")}, nullptr, HideOwnDescriptorsInProc).empty();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.file == overSqlitesLimit && !procCanBeHidden)
-            continue;
         qputenv("QUORVANE_REGISTRY", c.file);
         std::string readErrors, saveErrors;
         EXPECT_EQ(Get(&readErrors, c.setup), "default default");
@@ -446,30 +430,44 @@ TEST_F(HostileStore, WhyNoStoreCanBeHadIsSaidOnce)
     }
 }
 
-// A save that the file system refuses halfway (here: the log may not grow, as on a full disk) is
-// said once a run, however many saves fail, and the values stay as they were.
-TEST_F(HostileStore, ASaveTheFileSystemRefusesIsSaidOnce)
+// A file-size limit (ulimit -f) smaller than the store: its values are still read, even by a process
+// that does not ignore SIGXFSZ, since a read makes no file grow; a save that meets the limit fails,
+// said once a run, and the values stay as they were. The program itself is never ended by the
+// signal: at a first start under such a limit it runs on its defaults and says once why.
+TEST_F(HostileStore, AFileSizeLimitFailsTheSaveAndNothingElse)
 {
     PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\xDC\x05\0\0", 4));
     PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Top", REG_DWORD, QByteArray("\x84\x03\0\0", 4));
-    // This process keeps the store open, in one use, with a log longer than the helper may write
-    // files: its shared memory is there already, and the helper's save has to add to the log.
-    const RegistryUse use;
-    PutRaw(HKEY_CURRENT_USER, QStringLiteral("Software\\Quorvane\\Big"), "Data", REG_BINARY, QByteArray(64 * 1024, 'b'));
-    constexpr rlim_t Limit = 48 * 1024;
-    struct stat log {};
-    ASSERT_EQ(::stat(QFile::encodeName(File() + QStringLiteral("-wal")).constData(), &log), 0);
-    ASSERT_GT(log.st_size, static_cast<off_t>(Limit));
+    PutRaw(HKEY_CURRENT_USER, QStringLiteral("Software\\Quorvane\\Big"), "Data", REG_BINARY, QByteArray(24 * 1024, 'b'));
+    RegistryCloseStore();
+    constexpr rlim_t Limit = 16 * 1024;
+    ASSERT_GT(QFileInfo(File()).size(), qint64{Limit});
     const auto limited = [] {
         const rlimit small {Limit, Limit};
-        ::signal(SIGXFSZ, SIG_IGN);
         if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
             ::_exit(125);
     };
+    const auto limitedIgnoringTheSignal = [limited] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        limited();
+    };
+    EXPECT_EQ(Get(nullptr, limited), "1500 900");
     std::string errors;
-    EXPECT_EQ(SetBoth(1200, 800, &errors, limited), NotSavedTwice);
+    EXPECT_EQ(SetBoth(1200, 800, &errors, limitedIgnoringTheSignal), NotSavedTwice);
     ExpectSaidOnce(errors, File(), QStringLiteral("could not be written"));
     EXPECT_EQ(Get(), "1500 900");
+
+    const QString first = storeDir.filePath(QStringLiteral("first/registry.db"));
+    ASSERT_TRUE(QDir().mkpath(storeDir.filePath(QStringLiteral("first"))));
+    qputenv("QUORVANE_REGISTRY", QFile::encodeName(first));
+    const auto start = testing_support::RunWithTimeLimit(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/start_up"), {}, 60000,
+        [limited](QProcess& process) { process.setChildProcessModifier(limited); });
+    EXPECT_EQ(start.exitCode, 0) << "ended by a signal";
+    EXPECT_TRUE(start.output.startsWith("window")) << start.output.toStdString();
+    // Qt's own lines aside.
+    const QStringList ours = QString::fromUtf8(start.errors).split(QLatin1Char('\n')).filter(QStringLiteral("Quorvane:"));
+    ExpectSaidOnce(ours.join(QLatin1Char('\n')).toStdString(), first, QStringLiteral("cannot be set up"));
 }
 
 QByteArray Contents(const QString& path)
@@ -502,61 +500,56 @@ TEST_F(HostileStore, AStoreWithTwoNamesIsNeverWritten)
               (QStringList{QStringLiteral("other.db"), QStringLiteral("registry.db")}));
 }
 
-// As root, in a sticky folder that everyone may write (as /tmp is), a link to a file of root's that
-// another user put in the store's place is not followed, as the system's protection of links would
-// have it: the file stays as it was, nothing is made beside it, and each run says why once. A link
-// of the user's own there, or one of the folder's owner, is followed as before.
-TEST_F(HostileStore, ALinkAnotherUserPutInASharedFolderIsNotFollowed)
+// A store in a folder that everyone may write (sticky or not, as /tmp is), reached through a link in
+// one, or leading into one, is refused: any user could put a file, a link or a journal of theirs
+// there. The values read as their defaults, saves fail, each run says so in one line, and nothing
+// is made in either folder. A link of the user's own from one private folder to another is followed.
+TEST_F(HostileStore, AStoreInAFolderEveryoneMayWriteIsRefused)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to act as another user";
-    constexpr uid_t Other = 65534;
     const QByteArray top = QFile::encodeName(storeDir.path());
-    const QByteArray shared = top + "/shared";
-    const QByteArray link = shared + "/registry.db";
-    const QByteArray target = top + "/mine/registry.db";
-    ASSERT_EQ(::mkdir((top + "/mine").constData(), 0700), 0);
     struct Case {
         const char* what;
-        uid_t linkOwner;
-        uid_t folderOwner;
-        bool followed;
+        const char* link; // the name the store is configured by, when not the file's own
+        const char* file;
+        mode_t sharedMode;
     } cases[] = {
-        {"another user's link", Other, 0, false},
-        {"the user's own link", 0, 0, true},
-        {"the folder owner's link", Other, Other, true},
+        {"a folder everyone may write", nullptr, "shared/registry.db", 0777},
+        {"a sticky folder everyone may write", nullptr, "shared/registry.db", 01777},
+        {"a link into such a folder", "own/registry.db", "shared/registry.db", 01777},
+        {"a link in such a folder", "shared/registry.db", "own/registry.db", 01777},
+        {"a link of the user's own to another private folder", "own/registry.db", "other/registry.db", 0700},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(QDir(QFile::decodeName(shared)).removeRecursively());
-        for (const QString& f : QDir(QFile::decodeName(top + "/mine")).entryList(QDir::Files | QDir::Hidden))
-            ASSERT_TRUE(QFile::remove(QFile::decodeName(top + "/mine/") + f));
-        ASSERT_EQ(::mkdir(shared.constData(), 0777), 0);
-        ASSERT_EQ(::chmod(shared.constData(), 01777), 0);
-        ASSERT_EQ(::chown(shared.constData(), c.folderOwner, c.folderOwner), 0);
-        ASSERT_EQ(::symlink(target.constData(), link.constData()), 0);
-        ASSERT_EQ(::lchown(link.constData(), c.linkOwner, c.linkOwner), 0);
-        qputenv("QUORVANE_REGISTRY", link);
-        if (c.followed) {
+        for (const char* folder : {"/own", "/other", "/shared"}) {
+            ASSERT_TRUE(QDir(QFile::decodeName(top + folder)).removeRecursively());
+            ASSERT_EQ(::mkdir((top + folder).constData(), 0700), 0);
+        }
+        const QByteArray file = top + '/' + c.file;
+        qputenv("QUORVANE_REGISTRY", file);
+        EXPECT_EQ(SetBoth(1500, 900), "Success Success");
+        const QByteArray named = c.link ? top + '/' + c.link : file;
+        if (c.link) {
+            ASSERT_EQ(::symlink(file.constData(), named.constData()), 0);
+        }
+        ASSERT_EQ(::chmod((top + "/shared").constData(), c.sharedMode), 0);
+        qputenv("QUORVANE_REGISTRY", named);
+        if (c.sharedMode == 0700) {
             EXPECT_EQ(SetBoth(1200, 800), "Success Success");
             EXPECT_EQ(Get(), "1200 800");
-            EXPECT_GT(QFileInfo(QFile::decodeName(target)).size(), 0);
             continue;
         }
-        QFile precious(QFile::decodeName(target));
-        ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
-        precious.write("root's own, not a store");
-        precious.close();
+        const auto names = [&] {
+            return QDir(QFile::decodeName(top + "/own")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot) +
+                   QDir(QFile::decodeName(top + "/shared")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        };
+        const QStringList before = names();
         std::string readErrors, saveErrors;
         EXPECT_EQ(Get(&readErrors), "default default");
         EXPECT_EQ(SetBoth(1200, 800, &saveErrors), NotSavedTwice);
         for (const std::string& errors : {readErrors, saveErrors})
-            ExpectSaidOnce(errors, QFile::decodeName(link), QStringLiteral("not followed"));
-        EXPECT_EQ(Contents(QFile::decodeName(target)), "root's own, not a store");
-        EXPECT_EQ(QDir(QFile::decodeName(top + "/mine")).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                  QStringList{QStringLiteral("registry.db")});
-        EXPECT_EQ(QDir(QFile::decodeName(shared)).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                  QStringList{QStringLiteral("registry.db")});
+            ExpectSaidOnce(errors, QFile::decodeName(named), QStringLiteral("may be written by everyone"));
+        EXPECT_EQ(names(), before);
     }
 }
 
@@ -594,86 +587,41 @@ TEST_F(HostileStore, ASetAsideLockThatIsNoPlainFileKeepsTheDamagedFileInPlace)
 
 // ---- A folder up to the system's path limit ----
 
-mode_t TypeAt(int folder, const QByteArray& name)
-{
-    struct stat st {};
-    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_mode & S_IFMT : 0;
-}
 
-// A store whose path is longer than SQLite takes by itself keeps its settings from one run to the
-// next, with its log beside it, the copies that use it see each other, and a damaged file there is
-// set aside beside it. At 4,000 bytes every name beside the store stays below the system's limit
-// for a whole path; at 4,090 the lock files and the set-aside file go past it, and are reached
-// through the folder.
-TEST_F(HostileStore, AStoreInADeepFolderKeepsItsSettings)
+// A store whose path is longer than SQLite takes (512 bytes, the names beside it included) is
+// refused at once, with one line saying so, and nothing is made beside it; one just within keeps
+// its settings.
+TEST_F(HostileStore, APathLongerThanSqliteTakesIsRefused)
 {
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
     struct Case {
         qsizetype length; // of the store's path
-        bool byConfigFolder;
-    } cases[] = {{600, false}, {1000, false}, {4000, false}, {4090, false}, {1000, true}};
+        bool refused;
+    } cases[] = {{500, false}, {600, true}, {4090, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.length) + (c.byConfigFolder ? " in the config folder" : ""));
+        SCOPED_TRACE(c.length);
         QTemporaryDir top;
-        QByteArray folder;
-        if (c.byConfigFolder) {
-            // The store's own folder is made on the first call.
-            const QByteArray config =
-                testing_support::MakeDeepFolder(QFile::encodeName(top.path()), c.length, "Quorvane/registry.db");
-            ASSERT_FALSE(config.isEmpty());
-            qunsetenv("QUORVANE_REGISTRY");
-            qputenv("XDG_CONFIG_HOME", config);
-            folder = config + "/Quorvane";
-        } else {
-            folder = testing_support::MakeDeepFolder(QFile::encodeName(top.path()), c.length, "registry.db");
-            ASSERT_FALSE(folder.isEmpty());
-            qputenv("QUORVANE_REGISTRY", folder + "/registry.db");
-        }
+        const QByteArray folder = testing_support::MakeDeepFolder(QFile::encodeName(top.path()), c.length, "registry.db");
+        ASSERT_FALSE(folder.isEmpty());
         const QByteArray file = folder + "/registry.db";
-        ASSERT_EQ(file.size(), c.length);
-
-        std::string errors;
-        EXPECT_EQ(SetBoth(1500, 900, &errors), "Success Success");
-        EXPECT_EQ(errors, "");
-        EXPECT_EQ(Get(), "1500 900");
-        const int at = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(at, 0);
-        // Written through its log: SQLite marks such a file with 2 at bytes 18 and 19.
-        char header[20] = {};
-        const int fd = ::openat(at, "registry.db", O_RDONLY | O_CLOEXEC);
-        EXPECT_EQ(::read(fd, header, sizeof header), 20) << std::strerror(errno);
-        ::close(fd);
-        EXPECT_EQ(header[18], 2);
-
-        {
-            testing_support::RunningCopy first;
-            EXPECT_EQ(first.SawOther(), 0);
-            testing_support::RunningCopy second;
-            EXPECT_EQ(second.SawOther(), 1);
-            EXPECT_EQ(TypeAt(at, "registry.db.instance"), S_IFREG) << "the mark lies beside the store";
+        qputenv("QUORVANE_REGISTRY", file);
+        if (!c.refused) {
+            EXPECT_EQ(SetBoth(1500, 900), "Success Success");
+            EXPECT_EQ(Get(), "1500 900");
+            continue;
         }
-
-        const int bad = ::openat(at, "registry.db", O_WRONLY | O_TRUNC | O_CLOEXEC);
-        ASSERT_GE(bad, 0);
-        const QByteArray note = "not a store, and not to be lost";
-        EXPECT_EQ(::write(bad, note.constData(), static_cast<size_t>(note.size())), note.size());
-        ::close(bad);
-        EXPECT_EQ(Access({QStringLiteral("set"), QString::fromLatin1(Position), QStringLiteral("Left"),
-                          QStringLiteral("7")},
-                         &errors),
-                  "Success");
-        EXPECT_NE(errors.find(file.toStdString() + ".damaged-"), std::string::npos) << errors;
-        EXPECT_EQ(Get(), "7 default");
-        const QStringList names =
-            QDir(QFile::decodeName(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        EXPECT_EQ(names.filter(QStringLiteral("registry.db.damaged-")).size(), 1) << names.join(' ').toStdString();
-        // Names that a whole path cannot reach go through the folder.
-        for (const QString& name : names)
-            ::unlinkat(at, QFile::encodeName(name).constData(), 0);
-        ::close(at);
+        std::string errors;
+        EXPECT_EQ(Get(&errors), "default default");
+        ExpectSaidOnce(errors, QFile::decodeName(file), QStringLiteral("too long for SQLite"));
+        EXPECT_EQ(SetBoth(1200, 800), NotSavedTwice);
+        const int at = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(at, 0);
+        DIR* listing = ::fdopendir(at);
+        int entries = 0;
+        while (const dirent* entry = ::readdir(listing))
+            entries += entry->d_name[0] != '.';
+        ::closedir(listing);
+        EXPECT_EQ(entries, 0) << "nothing beside it";
     }
-    RegistryCloseStore();
-    qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 // ---- Held only while in use ----
@@ -723,6 +671,20 @@ QByteArray Single(const QString& file, const char* sql)
     return value;
 }
 
+// A store as the earlier build left it (with a write-ahead log, without an identity) opens with its
+// values, takes this build's journal and an identity at its first use, and stays a store of ours.
+TEST_F(HostileStore, AStoreOfTheEarlierBuildKeepsItsValues)
+{
+    Plant("PRAGMA journal_mode = WAL; DELETE FROM keys WHERE id = 0");
+    ASSERT_EQ(Single(File(), "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(Get(), "1500 900");
+    EXPECT_EQ(Set("Left", 1600), "Success");
+    EXPECT_EQ(Get(), "1600 900");
+    EXPECT_EQ(Single(File(), "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(Single(File(), "SELECT count(*) FROM keys WHERE id = 0"), "1");
+    EXPECT_TRUE(SetAside().isEmpty());
+}
+
 // An index whose rows no longer match its table passes SQLite's quick check, yet queries through
 // it meet the damage. A run on such a file sets it aside, says so in one line and goes on with
 // the defaults and a new store.
@@ -742,9 +704,8 @@ TEST_F(HostileStore, AnIndexThatNoLongerMatchesItsTableIsSetAside)
 }
 
 // Another program damages the file while a use of the store has it open (every page after the
-// first, and the header, with the header of the shared memory, so that SQLite reads the pages
-// again rather than from its cache): nothing crashes, the use's reads answer nothing, and when the use ends
-// the file is set aside with one line and a new store is started.
+// first, and the header), past the store's locks: nothing crashes, the use's reads answer the state
+// it read or nothing, and the next use sets the file aside with one line and starts a new store.
 TEST_F(HostileStore, DamageMetWhileTheStoreIsInUseFailsItsReadsAndIsSetAside)
 {
     PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\xDC\x05\0\0", 4));
@@ -773,9 +734,6 @@ TEST_F(HostileStore, DamageMetWhileTheStoreIsInUseFailsItsReadsAndIsSetAside)
         file.write(QByteArray(file.size() - 4096, '\xA5'));
         file.seek(0);
         file.write("not the header!!");
-        QFile shared(File() + QStringLiteral("-shm"));
-        ASSERT_TRUE(shared.open(QIODevice::ReadWrite));
-        shared.write(QByteArray(136, '\0'));
     }
     holder.write("\n");
     holder.closeWriteChannel();
@@ -788,16 +746,17 @@ TEST_F(HostileStore, DamageMetWhileTheStoreIsInUseFailsItsReadsAndIsSetAside)
     const std::string errors = holder.readAllStandardError().toStdString();
     EXPECT_EQ(holder.exitStatus(), QProcess::NormalExit) << errors;
     EXPECT_EQ(holder.exitCode(), 0) << errors;
-    // Top in the damaged file, then Top in the new store.
-    EXPECT_EQ(holder.readAllStandardOutput(), "default\ndefault\n");
+    // Top, as the use's own state or as nothing; then Top in the new store.
+    const QByteArray read = holder.readAllStandardOutput();
+    EXPECT_TRUE(read == "900\ndefault\n" || read == "default\ndefault\n") << read.toStdString();
     ExpectSaidOnce(errors, File(), QStringLiteral("is damaged"));
     EXPECT_EQ(SetAside().size(), 1);
 }
 
 // Another store put in the store's place between two uses of one run (a restore, a sync tool),
 // moved or copied over it: the next use reads it, and a save after that keeps every one of its
-// values, in a file that SQLite finds whole. A key handle opened in the file moved away names no
-// key of the new one.
+// values, in a file that SQLite finds whole. A key handle opened in the store before names no key
+// of the new one.
 TEST_F(HostileStore, AStorePutInItsPlaceBetweenTwoUsesKeepsItsValues)
 {
     for (const bool moved : {true, false}) {
@@ -831,9 +790,9 @@ TEST_F(HostileStore, AStorePutInItsPlaceBetweenTwoUsesKeepsItsValues)
             ASSERT_EQ(to.write(from.readAll()), from.size());
         }
         EXPECT_EQ(Raw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left"), QByteArray("\x07\0\0\0", 4));
-        if (moved) {
-            EXPECT_EQ(RegQueryValueExA(before, "Left", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
-        }
+        // The key handle's row number names another key in the other store, even in the same file.
+        EXPECT_EQ(RegQueryValueExA(before, "Left", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+        EXPECT_EQ(RegSetValueExA(before, "Left", 0, REG_DWORD, "\x09\0\0\0", 4), ERROR_KEY_DELETED);
         RegCloseKey(before);
         // The save a closing program makes.
         PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Top", REG_DWORD, QByteArray("\x05\0\0\0", 4));
@@ -845,8 +804,8 @@ TEST_F(HostileStore, AStorePutInItsPlaceBetweenTwoUsesKeepsItsValues)
     }
 }
 
-// Between calls the program holds nothing of the store: no descriptor of the file, its log, its
-// shared memory or its folder, and neither the log nor the shared memory is left beside it.
+// Between calls the program holds nothing of the store: no descriptor of the file, its journal or
+// its folder, and nothing is left beside it.
 TEST_F(HostileStore, BetweenCallsNothingOfTheStoreIsHeld)
 {
     PutRaw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left", REG_DWORD, QByteArray("\xDC\x05\0\0", 4));
@@ -857,15 +816,14 @@ TEST_F(HostileStore, BetweenCallsNothingOfTheStoreIsHeld)
               ERROR_SUCCESS);
     EXPECT_EQ(Raw(HKEY_CURRENT_USER, QString::fromLatin1(Position), "Left"), QByteArray("\xDC\x05\0\0", 4));
 
-    const QStringList held = {File(), File() + QStringLiteral("-wal"), File() + QStringLiteral("-shm"),
-                              QDir(storeDir.path()).canonicalPath()};
+    const QStringList held = {File(), File() + QStringLiteral("-journal"), QDir(storeDir.path()).canonicalPath()};
     for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd);
         for (const QString& name : held)
             EXPECT_FALSE(target == name || target == name + QStringLiteral(" (deleted)")) << target.toStdString();
     }
-    EXPECT_FALSE(QFile::exists(File() + QStringLiteral("-wal")));
-    EXPECT_FALSE(QFile::exists(File() + QStringLiteral("-shm")));
+    EXPECT_EQ(QDir(storeDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("registry.db")});
 }
 
 // The store's folder renamed while the program runs: a save after that lands at the configured
@@ -903,8 +861,7 @@ TEST_F(HostileStore, ASaveAfterTheFolderWasRenamedLandsAtTheConfiguredPlace)
     EXPECT_FALSE(QDir(storeDir.filePath(QStringLiteral("named"))).exists());
 }
 
-// On a full disk the store cannot be opened for writing (its shared memory cannot be made), yet
-// its values are read as they stand, and a save says why it fails. The disk is a small tmpfs of
+// On a full disk the values are read as they stand, and a save says why it fails. The disk is a small tmpfs of
 // its own, which only root may mount.
 TEST_F(HostileStore, OnAFullDiskTheValuesAreStillRead)
 {
@@ -912,7 +869,7 @@ TEST_F(HostileStore, OnAFullDiskTheValuesAreStillRead)
         GTEST_SKIP() << "mounting a small file system needs root";
     QTemporaryDir disk;
     const QByteArray at = QFile::encodeName(disk.path());
-    if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=256k") != 0)
+    if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=256k,mode=0700") != 0)
         GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
     const struct Unmount {
         QByteArray at;
@@ -931,7 +888,7 @@ TEST_F(HostileStore, OnAFullDiskTheValuesAreStillRead)
     EXPECT_EQ(Get(&readErrors), "1500 900");
     EXPECT_EQ(readErrors, "");
     EXPECT_EQ(SetBoth(1, 2, &saveErrors), NotSavedTwice);
-    ExpectSaidOnce(saveErrors, file, QStringLiteral("No space left on device"));
+    ExpectSaidOnce(saveErrors, file, QStringLiteral("disk is full"));
     EXPECT_EQ(Get(), "1500 900");
 }
 

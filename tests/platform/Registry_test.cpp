@@ -1,5 +1,6 @@
 // The settings store: typed values kept byte for byte, names without regard to case, stable
 // enumeration, delete rules, result codes, several processes at once, kills and damaged files.
+#include "DamagedStore.h"
 #include "TestSupport.h"
 #include "platform/Registry.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -17,6 +19,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <stdexcept>
 #include <grp.h>
 #include <string>
@@ -594,32 +598,54 @@ TEST_P(BadStoreFile, IsKeptAsideAndAFreshStoreIsUsed)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadStoreFile, ::testing::Values("garbage", "foreign", "overwritten"));
 
-// A file that some program still has open is not moved from under it: that program would go on
-// writing into the moved file. It is moved once nobody holds it.
+// A file that another program holds (a SQLite lock on it) is not moved from under it: that program
+// would go on writing into the moved file. It is moved once nobody holds it, at the next call: a
+// refusal that waited on no lock is not remembered, however long the file took to examine (a
+// store of ours with a table whose check is slow, and an index that no longer matches its table).
 TEST_F(BadStoreFile, OneThatAProgramHasOpenStaysWhereItIs)
 {
-    const QString file = dir.filePath(QStringLiteral("registry.db"));
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(body TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    QProcess holder;
-    holder.setStandardInputFile(file);
-    holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(holder.waitForStarted());
+    struct Case {
+        const char* what;
+        bool slow;
+    } cases[] = {{"another program's file", false}, {"a store slow to examine", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A folder each, since each line is said once a run.
+        const QString folder = dir.filePath(QString::number(c.slow));
+        const QString file = folder + QStringLiteral("/registry.db");
+        const QByteArray path = QFile::encodeName(file);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        UseStore(file);
+        if (c.slow) {
+            ASSERT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "v", 0, REG_SZ, "x", 1), ERROR_SUCCESS);
+            RegistryCloseStore();
+            ASSERT_TRUE(testing_support::RunOnFile(
+                path, "PRAGMA ignore_check_constraints = ON;"
+                      "CREATE TABLE z(a CHECK(length(hex(zeroblob(50000000 + a))) > 0));"
+                      "INSERT INTO z VALUES (1), (2), (3)"));
+            ASSERT_TRUE(testing_support::EmptyValuesBehindTheirIndex(path));
+        } else {
+            ASSERT_TRUE(testing_support::RunOnFile(path, "CREATE TABLE notes(body TEXT)"));
+        }
+        QProcess holder;
+        holder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/registry_access"),
+                     {QStringLiteral("lock"), file});
+        ASSERT_TRUE(holder.waitForReadyRead(20000));
+        ASSERT_EQ(holder.readLine(), "locked\n");
 
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "v", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "v", 0, REG_SZ, "x", 1), ERROR_ACCESS_DENIED);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(Aside(dir.path()).isEmpty());
-    EXPECT_NE(err.find("has it open"), std::string::npos) << err;
-    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".lock")));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "v", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "v", 0, REG_SZ, "x", 1), ERROR_ACCESS_DENIED);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Aside(folder).isEmpty());
+        EXPECT_NE(err.find("has it open"), std::string::npos) << err;
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".lock")));
 
-    holder.kill();
-    holder.waitForFinished();
-    EXPECT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "v", 0, REG_SZ, "x", 1), ERROR_SUCCESS);
-    EXPECT_EQ(Aside(dir.path()).size(), 1);
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(20000));
+        EXPECT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "v", 0, REG_SZ, "x", 1), ERROR_SUCCESS);
+        EXPECT_EQ(Aside(folder).size(), 1);
+    }
 }
 
 // A store of ours from a newer version keeps the user's settings: this version reads them and
@@ -706,15 +732,113 @@ TEST_F(RegistryStore, TwoProcessesWritingAtOnceLoseNothing)
     QProcess a, b;
     a.start(WriterProgram(), {QStringLiteral("a"), QStringLiteral("500")});
     b.start(WriterProgram(), {QStringLiteral("b"), QStringLiteral("500")});
-    // Read while they write: this process is a third user of the file.
-    for (int i = 0; i < 20; ++i)
+    // Read while they write, each listing in one use: this process is a third user of the file.
+    for (int i = 0; i < 20; ++i) {
+        const RegistryUse use;
         StoredIndices(QStringLiteral("a"));
+    }
     ASSERT_TRUE(a.waitForFinished(120000));
     ASSERT_TRUE(b.waitForFinished(120000));
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
     EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
     EXPECT_EQ(StoredIndices(QStringLiteral("a")).size(), 500);
     EXPECT_EQ(StoredIndices(QStringLiteral("b")).size(), 500);
+}
+
+// Copies of the program that start at once on a damaged store: one of them sets it aside, and every
+// save that any of them reported as done is in the store they leave, never in one set aside.
+TEST_F(RegistryStore, CopiesMeetingADamagedStoreAtOnceKeepEverySave)
+{
+    // Where saves are lost so, it shows in about one round in forty to a hundred.
+    constexpr int Copies = 8;
+    constexpr int Rounds = 100;
+    const QString file = dir.filePath(QStringLiteral("registry.db"));
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE(round);
+        RegistryCloseStore();
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(dir.filePath(f)));
+        QFile bad(file);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        QByteArray noise(8192, '\0');
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        bad.write(noise);
+        bad.close();
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (int i = 0; i < Copies; ++i) {
+            copies.push_back(std::make_unique<QProcess>());
+            copies.back()->start(WriterProgram(), {QStringLiteral("c%1_").arg(i), QStringLiteral("15")});
+        }
+        for (int i = 0; i < Copies; ++i) {
+            ASSERT_TRUE(copies[i]->waitForFinished(120000));
+            QSet<int> reported;
+            for (const QByteArray& line : copies[i]->readAllStandardOutput().split('\n'))
+                if (!line.isEmpty())
+                    reported.insert(line.toInt());
+            const QSet<int> stored = StoredIndices(QStringLiteral("c%1_").arg(i));
+            EXPECT_TRUE(stored.contains(reported)) << "copy " << i << ": " << reported.size() << " reported, "
+                                                   << stored.size() << " stored";
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("registry.db.*-*")}, QDir::Files).size(), 1);
+    }
+}
+
+// Ten copies saving at once, on and on: the journal beside the store never holds more than a few
+// saves' pages, and nothing is left beside the store once they end.
+TEST_F(RegistryStore, CopiesSavingOnAndOnKeepTheJournalSmall)
+{
+    constexpr int Copies = 10;
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < Copies; ++i) {
+        copies.push_back(std::make_unique<QProcess>());
+        copies.back()->start(WriterProgram(), {QStringLiteral("j%1_").arg(i), QStringLiteral("150")});
+    }
+    qint64 largest = 0;
+    const auto running = [&] {
+        return std::find_if(copies.begin(), copies.end(),
+                            [](const auto& copy) { return copy->state() != QProcess::NotRunning; });
+    };
+    for (auto copy = running(); copy != copies.end(); copy = running()) {
+        for (const char* suffix : {"-wal", "-journal"})
+            largest = std::max(largest, QFileInfo(dir.filePath(QStringLiteral("registry.db") + QLatin1String(suffix))).size());
+        (*copy)->waitForFinished(1);
+    }
+    for (const auto& copy : copies)
+        EXPECT_EQ(copy->exitCode(), 0) << copy->readAllStandardError().toStdString();
+    EXPECT_LT(largest, 1024 * 1024);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("registry.db")});
+}
+
+// A listing asked index by index outside any use, each call a use of its own, costs about the same
+// per call however long it is (counted in this process's processor time, which other programs'
+// load leaves alone).
+TEST_F(RegistryStore, AListingOutsideAUseCostsTheSamePerCall)
+{
+    const auto processorTime = [] {
+        timespec t {};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const auto perCall = [&](int count) {
+        HKEY key = Create("Software\\Many" + QByteArray::number(count));
+        EXPECT_EQ(RegistryTransaction([&] {
+                      for (int i = 0; i < count; ++i)
+                          RegCloseKey(Create("Software\\Many" + QByteArray::number(count) + "\\k" + QByteArray::number(i)));
+                      return ERROR_SUCCESS;
+                  }),
+                  ERROR_SUCCESS);
+        const double start = processorTime();
+        char name[64];
+        int listed = 0;
+        while (RegEnumKeyA(key, static_cast<uint32_t>(listed), name, sizeof name) == ERROR_SUCCESS)
+            ++listed;
+        EXPECT_EQ(listed, count);
+        RegCloseKey(key);
+        return (processorTime() - start) / count;
+    };
+    const double few = perCall(1000);
+    const double many = perCall(20000);
+    EXPECT_LT(many, few * 2) << few * 1e6 << " and " << many * 1e6 << " microseconds a call";
 }
 
 TEST_F(RegistryStore, AKilledWriterLeavesEveryCommittedWrite)
@@ -928,24 +1052,6 @@ TEST_F(StoreOfAnOrdinaryUser, AReadOnlyFileIsReadWithoutLeavingFilesBehind)
     EXPECT_EQ(Get(), "1500 900");
     EXPECT_EQ(Set(1), NotSaved);
     EXPECT_EQ(Files(), "registry.db");
-    SetMode(file, 0644);
-    EXPECT_EQ(Set(1200), Saved);
-    EXPECT_EQ(Get(), "1200 900");
-    EXPECT_EQ(Files(), "registry.db");
-}
-
-// Shared memory (and an empty log) that an earlier read-only opening left, read-only themselves.
-TEST_F(StoreOfAnOrdinaryUser, ASaveRecoversFromFilesLeftByAReadOnlyOpening)
-{
-    SetMode(file, 0444);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(("file:" + QUrl::toPercentEncoding(file, "/") + "?mode=ro").constData(), &db,
-                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "SELECT count(*) FROM vals", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    ASSERT_NE(Files().find("registry.db-shm"), std::string::npos) << Files();
-    ASSERT_FALSE(QFileInfo(folder + QStringLiteral("/registry.db-shm")).permissions() & QFile::WriteOwner);
     SetMode(file, 0644);
     EXPECT_EQ(Set(1200), Saved);
     EXPECT_EQ(Get(), "1200 900");

@@ -187,6 +187,18 @@ std::vector<int32_t> ReadRecord()
     return record;
 }
 
+// The five reads as the main window makes them when it opens: in one use of the store.
+std::vector<int32_t> ReadRecordInOneUse()
+{
+    std::vector<int32_t> record;
+    const RegistryUse use;
+    for (const QString& name : RecordNames)
+        record.push_back(GetRegDWord(HKEY_CURRENT_USER, WindowPosition, name, -1));
+    if (record[0] == -1)
+        record.clear();
+    return record;
+}
+
 bool IsWhole(const std::vector<int32_t>& record)
 {
     return record.size() == 5 && std::all_of(record.begin(), record.end(), [&](int32_t v) { return v == record[0]; });
@@ -215,8 +227,7 @@ QString WriterProgram()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/registry_writer");
 }
 
-// Two copies closing at once: the store holds one copy's whole record at every moment, never a mix.
-TEST_F(RegistryValues, TwoProcessesSavingRecordsAtOnceNeverMixThem)
+void ExpectNoMixedRecords(std::vector<int32_t> (*read)())
 {
     constexpr int Records = 300;
     QProcess a, b;
@@ -225,7 +236,7 @@ TEST_F(RegistryValues, TwoProcessesSavingRecordsAtOnceNeverMixThem)
     ASSERT_TRUE(a.waitForStarted() && b.waitForStarted());
     int mixed = 0;
     while (a.state() != QProcess::NotRunning || b.state() != QProcess::NotRunning) {
-        const std::vector<int32_t> record = ReadRecord();
+        const std::vector<int32_t> record = read();
         if (!record.empty() && !IsWhole(record))
             ++mixed;
         a.waitForFinished(1);
@@ -239,6 +250,15 @@ TEST_F(RegistryValues, TwoProcessesSavingRecordsAtOnceNeverMixThem)
     EXPECT_TRUE(IsWhole(last));
     EXPECT_TRUE(last[0] == 100000 + Records - 1 || last[0] == 200000 + Records - 1) << last[0];
 }
+
+// Two copies closing at once: the store holds one copy's whole record at every moment, never a mix,
+// whether it is read in one transaction or in one use.
+TEST_F(RegistryValues, TwoProcessesSavingRecordsAtOnceNeverMixThem)
+{
+    for (const auto read : {ReadRecord, ReadRecordInOneUse})
+        ExpectNoMixedRecords(read);
+}
+
 
 // Killed in the middle of its saves, a copy leaves its last whole record.
 TEST_F(RegistryValues, AKilledSaverLeavesAWholeRecord)
