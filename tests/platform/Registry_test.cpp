@@ -811,7 +811,7 @@ TEST_F(RegistryStore, CopiesSavingOnAndOnKeepTheJournalSmall)
 
 // A listing asked index by index outside any use, each call a use of its own, costs about the same
 // per call however long it is (counted in this process's processor time, which other programs'
-// load leaves alone).
+// load leaves alone; a walk from the first row each call would cost twenty times as much).
 TEST_F(RegistryStore, AListingOutsideAUseCostsTheSamePerCall)
 {
     const auto processorTime = [] {
@@ -838,7 +838,7 @@ TEST_F(RegistryStore, AListingOutsideAUseCostsTheSamePerCall)
     };
     const double few = perCall(1000);
     const double many = perCall(20000);
-    EXPECT_LT(many, few * 2) << few * 1e6 << " and " << many * 1e6 << " microseconds a call";
+    EXPECT_LT(many, few * 5) << few * 1e6 << " and " << many * 1e6 << " microseconds a call";
 }
 
 TEST_F(RegistryStore, AKilledWriterLeavesEveryCommittedWrite)
