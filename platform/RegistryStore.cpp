@@ -111,10 +111,7 @@ int32_t FromSqlite(int rc)
     }
 }
 
-bool IsDamage(int rc)
-{
-    return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
-}
+bool IsDamage(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
 
 // A line as one line on a terminal: control bytes (a newline in a file's name, say) shown escaped
 // as \n, \t, \r or \xHH, and a nul byte too, which would end the line early.
@@ -198,10 +195,7 @@ const QByteArrayList& OurObjects()
     return objects;
 }
 
-Verdict FromRc(int rc)
-{
-    return IsDamage(rc) ? Verdict::Damaged : Verdict::Failed;
-}
+Verdict FromRc(int rc) { return IsDamage(rc) ? Verdict::Damaged : Verdict::Failed; }
 
 // What a connection inside a transaction finds in its file. Whether it is ours is told from its
 // schema alone, before anything of it runs; then only our own tables are checked, every row
@@ -305,11 +299,6 @@ QByteArray AsideName(const QByteArray& path, Verdict verdict)
 }
 
 } // namespace
-
-QByteArray RegistryStore::Path()
-{
-    return SettingsFilePath();
-}
 
 int32_t RegistryStore::Open()
 {
@@ -477,17 +466,12 @@ int32_t RegistryStore::TakeVerdict(Verdict verdict, bool examined)
 // Makes a new store in an empty file, and commits it before the use goes on.
 int32_t RegistryStore::SetUp()
 {
-    int rc = Exec(SchemaSql);
-    if (rc == SQLITE_OK)
-        rc = Exec(RootsSql);
-    if (rc == SQLITE_OK)
-        rc = Exec(IdentitySql);
-    if (rc == SQLITE_OK)
-        rc = Exec(QByteArray("PRAGMA application_id = " + QByteArray::number(StoreApplicationId) +
-                             "; PRAGMA user_version = " + QByteArray::number(StoreSchemaVersion) + "; COMMIT")
-                      .constData());
-    if (rc == SQLITE_OK)
-        rc = Exec("BEGIN IMMEDIATE");
+    // sqlite3_exec stops at the first statement that fails.
+    const QByteArray sql = SchemaSql + QByteArray(RootsSql) + "; " + IdentitySql +
+                           "; PRAGMA application_id = " + QByteArray::number(StoreApplicationId) +
+                           "; PRAGMA user_version = " + QByteArray::number(StoreSchemaVersion) +
+                           "; COMMIT; BEGIN IMMEDIATE";
+    const int rc = Exec(sql.constData());
     if (rc != SQLITE_OK) {
         Report("cannot be set up: " + Reason(db, rc) + "; no settings are saved.");
         return FromSqlite(rc);
@@ -500,8 +484,8 @@ bool RegistryStore::SetAside()
     LockFile lock(target + LockSuffix);
     if (!lock.TakeForTask(std::chrono::steady_clock::now() + BusyTimeout)) {
         waitedOut = lock.IsOpen();
-        Report("cannot be examined: " + (lock.Failure().isEmpty() ? QByteArray("its folder may not be written")
-                                                                  : lock.Failure()) +
+        Report("cannot be examined: " +
+               (lock.Failure().isEmpty() ? QByteArray("its folder may not be written") : lock.Failure()) +
                "; no settings are saved.");
         return false;
     }
@@ -585,7 +569,7 @@ void RegistryStore::Disconnect()
     if (db)
         sqlite3_close_v2(db);
     db = nullptr;
-    identityRead = false;
+    identity.reset();
 }
 
 void RegistryStore::Close()
@@ -604,14 +588,11 @@ FileStamp RegistryStore::Stamp() const
 
 QByteArray RegistryStore::Identity()
 {
-    if (!identityRead) {
-        identity.clear();
+    if (!identity) {
         SqliteStatement q = Sql("SELECT class FROM keys WHERE id = 0 AND parent IS NULL");
-        if (q.Step() == SQLITE_ROW)
-            identity = q.Blob(0);
-        identityRead = true;
+        identity = q.Step() == SQLITE_ROW ? q.Blob(0) : QByteArray();
     }
-    return identity;
+    return *identity;
 }
 
 int64_t RegistryStore::CommitCount()
@@ -639,15 +620,9 @@ int32_t RegistryStore::Failed(int rc)
     return FromSqlite(rc);
 }
 
-int RegistryStore::Changes() const
-{
-    return sqlite3_changes(db);
-}
+int RegistryStore::Changes() const { return sqlite3_changes(db); }
 
-int RegistryStore::Exec(const char* sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
+int RegistryStore::Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 int32_t RegistryStore::BeginWrite()
 {
@@ -691,10 +666,7 @@ int32_t RegistryStore::EndWrite(int32_t result)
     return result;
 }
 
-void RegistryStore::Report(const QByteArray& what)
-{
-    Say("Quorvane: the settings store " + file + " " + what);
-}
+void RegistryStore::Report(const QByteArray& what) { Say("Quorvane: the settings store " + file + " " + what); }
 
 void RegistryStore::Say(const QByteArray& line)
 {
