@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -72,13 +73,7 @@ QByteArray cString(const QByteArray& s)
 // so that two different undecodable names never become equal.
 QByteArray fold(const QByteArray& name)
 {
-    bool ascii = true;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return name.toLower();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(name);
@@ -517,37 +512,6 @@ int32_t dropValue(Store& s, int64_t key, const QByteArray& name)
     return s.Changes() == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
 }
 
-// ---- Listings: finding a row ----
-
-// Finds the row at `index` of the listing of key `key` through handle h: SQLITE_ROW with the row,
-// SQLITE_DONE past the last one, or SQLite's error.
-int findListed(Store& s, HKEY h, const Listing& listing, int64_t key, uint32_t index, ListedRow* row)
-{
-    ListingPlace& place = s.PlaceOf(h, listing);
-    const QByteArray store = s.Identity();
-    const int64_t commits = s.CommitCount();
-    const auto hold = [&](const SqliteStatement& q, int rc) {
-        place.held = rc == SQLITE_ROW && commits >= 0;
-        if (rc == SQLITE_ROW) {
-            listing.read(q, row, &place);
-            place.key = key;
-            place.index = index;
-            place.store = store;
-            place.commits = commits;
-        }
-        return rc;
-    };
-    if (place.Leads(key, index) && place.store == store && place.commits == commits) {
-        SqliteStatement q = s.Sql(listing.fromPlace);
-        q.Bind(1, key);
-        listing.bindPlace(q, place, index != place.index);
-        return hold(q, q.Step());
-    }
-    SqliteStatement q = s.Sql(listing.atIndex);
-    q.Bind(1, key).Bind(2, static_cast<int64_t>(index));
-    return hold(q, q.Step());
-}
-
 // Copies a name with its NUL into a buffer of `room` characters, when it fits.
 int32_t copyName(const QByteArray& text, char* buffer, uint32_t room)
 {
@@ -557,6 +521,35 @@ int32_t copyName(const QByteArray& text, char* buffer, uint32_t room)
     std::memcpy(buffer, text.constData(), length);
     buffer[length] = '\0';
     return ERROR_SUCCESS;
+}
+
+// ---- Listings: finding a row ----
+
+// Finds the row at `index` of the listing of key `key` through handle h, and copies its name into
+// a buffer of `room` characters; ERROR_NO_MORE_ITEMS past the last row.
+int32_t findListed(Store& s, HKEY h, const Listing& listing, int64_t key, uint32_t index, ListedRow* row, char* name,
+                   uint32_t room)
+{
+    ListingPlace& place = s.PlaceOf(h, listing);
+    const QByteArray store = s.Identity();
+    const int64_t commits = s.CommitCount();
+    const bool fromPlace = place.Leads(key, index) && place.store == store && place.commits == commits;
+    SqliteStatement q = s.Sql(fromPlace ? listing.fromPlace : listing.atIndex);
+    q.Bind(1, key);
+    if (fromPlace)
+        listing.bindPlace(q, place, index != place.index);
+    else
+        q.Bind(2, static_cast<int64_t>(index));
+    const int rc = q.Step();
+    place.held = rc == SQLITE_ROW && commits >= 0;
+    if (rc != SQLITE_ROW)
+        return s.Row(rc, ERROR_NO_MORE_ITEMS);
+    listing.read(q, row, &place);
+    place.key = key;
+    place.index = index;
+    place.store = store;
+    place.commits = commits;
+    return copyName(row->name, name, room);
 }
 
 // ---- Key information ----
@@ -671,9 +664,7 @@ int32_t RegEnumValueA(HKEY hKey, uint32_t index, char* name, uint32_t* cchName, 
         return ERROR_INVALID_PARAMETER;
     return onKey(hKey, KEY_QUERY_VALUE, ERROR_SUCCESS, ERROR_NO_MORE_ITEMS, [&](Store& s, const OpenKey& key) {
         ListedRow row;
-        if (int32_t r = s.Row(findListed(s, hKey, ValueListing, key.id, index, &row), ERROR_NO_MORE_ITEMS))
-            return r;
-        if (int32_t r = copyName(row.name, name, *cchName))
+        if (int32_t r = findListed(s, hKey, ValueListing, key.id, index, &row, name, *cchName))
             return r;
         *cchName = static_cast<uint32_t>(row.name.size());
         if (type)
@@ -688,9 +679,7 @@ int32_t RegEnumKeyA(HKEY hKey, uint32_t index, char* name, uint32_t cchName)
         return ERROR_INVALID_PARAMETER;
     return onKey(hKey, KEY_ENUMERATE_SUB_KEYS, ERROR_SUCCESS, ERROR_NO_MORE_ITEMS, [&](Store& s, const OpenKey& key) {
         ListedRow row;
-        if (int32_t r = s.Row(findListed(s, hKey, SubkeyListing, key.id, index, &row), ERROR_NO_MORE_ITEMS))
-            return r;
-        return copyName(row.name, name, cchName);
+        return findListed(s, hKey, SubkeyListing, key.id, index, &row, name, cchName);
     });
 }
 
