@@ -316,11 +316,7 @@ int32_t RegistryStore::Open()
         result = ConnectAndExamine();
         if (result != OpenAgain)
             break;
-        result = ERROR_SUCCESS;
-        if (attempt == MaxOpenAttempts) {
-            Report("is not a store of ours each time it is set aside; no settings are saved.");
-            result = ERROR_ACCESS_DENIED;
-        }
+        result = attempt < MaxOpenAttempts ? ERROR_SUCCESS : Refuse("is not a store of ours each time it is set aside");
     }
     if (result != ERROR_SUCCESS) {
         Disconnect();
@@ -341,26 +337,19 @@ int32_t RegistryStore::Locate()
     if (file.isEmpty()) {
         QByteArray why;
         file = UnplacedSettingsFile(&why);
-        if (file.isEmpty())
-            Say("Quorvane: the account has no home folder, so there is no settings store and no settings are saved.");
-        else
-            Report("cannot be reached: the current folder, which its name starts from, cannot be found (" + why +
-                   "); no settings are saved.");
+        if (!file.isEmpty())
+            return Refuse("cannot be reached: the current folder, which its name starts from, cannot be found (" + why +
+                          ")");
+        Say("Quorvane: the account has no home folder, so there is no settings store and no settings are saved.");
         return ERROR_ACCESS_DENIED;
     }
     // A folder that QUORVANE_REGISTRY names and that is not there is not made: the program runs
     // without a store there, as for any store that cannot be opened.
-    if (!MakeSettingsFolder(file, isDefault)) {
-        Report("cannot be reached: " + QByteArray(std::strerror(errno)) + "; no settings are saved.");
-        return ERROR_ACCESS_DENIED;
-    }
+    if (!MakeSettingsFolder(file, isDefault))
+        return Refuse("cannot be reached: " + QByteArray(std::strerror(errno)));
     const SettingsFileCheck check = CheckSettingsFile(file);
     target = check.target;
-    if (!check.refusal.isEmpty()) {
-        Report(check.refusal);
-        return ERROR_ACCESS_DENIED;
-    }
-    return ERROR_SUCCESS;
+    return check.refusal.isEmpty() ? ERROR_SUCCESS : Refuse(check.refusal);
 }
 
 int32_t RegistryStore::ConnectAndExamine()
@@ -384,16 +373,10 @@ int32_t RegistryStore::Connect()
         readOnly = Reason(db, rc);
         Disconnect();
     }
-    if (!Exists(target)) {
-        Report("cannot be made: " + readOnly + "; no settings are saved.");
-        return ERROR_ACCESS_DENIED;
-    }
+    if (!Exists(target))
+        return Refuse("cannot be made: " + readOnly);
     const int rc = OpenConnection(target, SQLITE_OPEN_READONLY, &db);
-    if (rc != SQLITE_OK) {
-        Report("cannot be opened: " + Reason(db, rc) + "; no settings are saved.");
-        return ERROR_ACCESS_DENIED;
-    }
-    return ERROR_SUCCESS;
+    return rc == SQLITE_OK ? ERROR_SUCCESS : Refuse("cannot be opened: " + Reason(db, rc));
 }
 
 // The use's transaction. A writer takes the write lock at once: a read transaction that later
@@ -442,10 +425,8 @@ int32_t RegistryStore::TakeVerdict(Verdict verdict, bool examined)
     case Verdict::Damaged:
     case Verdict::Foreign:
         // A file this user may only read cannot be moved safely: another user may be writing it.
-        if (!readOnly.isEmpty()) {
-            Report(WhatIsWrong(verdict) + " and cannot be set aside: " + readOnly + "; no settings are saved.");
-            return ERROR_ACCESS_DENIED;
-        }
+        if (!readOnly.isEmpty())
+            return Refuse(WhatIsWrong(verdict) + " and cannot be set aside: " + readOnly);
         Disconnect();
         return SetAside() ? OpenAgain : ERROR_ACCESS_DENIED;
     }
@@ -664,6 +645,12 @@ int32_t RegistryStore::EndWrite(int32_t result)
     if (outer && !damaged && sqlite3_get_autocommit(db))
         Exec("BEGIN IMMEDIATE");
     return result;
+}
+
+int32_t RegistryStore::Refuse(const QByteArray& why)
+{
+    Report(why + "; no settings are saved.");
+    return ERROR_ACCESS_DENIED;
 }
 
 void RegistryStore::Report(const QByteArray& what) { Say("Quorvane: the settings store " + file + " " + what); }
