@@ -169,17 +169,6 @@ int OpenConnection(const QByteArray& name, int flags, sqlite3** conn)
 constexpr const char* ObjectsSql =
     "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY 1";
 
-int ReadObjects(sqlite3* conn, QByteArrayList* objects)
-{
-    sqlite3_stmt* q = nullptr;
-    int rc = sqlite3_prepare_v2(conn, ObjectsSql, -1, &q, nullptr);
-    if (rc == SQLITE_OK)
-        while ((rc = sqlite3_step(q)) == SQLITE_ROW)
-            objects->append(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
-    sqlite3_finalize(q);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
 // The schema objects that SchemaSql makes, read once from a store made in memory.
 const QByteArrayList& OurObjects()
 {
@@ -188,7 +177,7 @@ const QByteArrayList& OurObjects()
         sqlite3* mem = nullptr;
         if (OpenConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &mem) == SQLITE_OK &&
             sqlite3_exec(mem, SchemaSql, nullptr, nullptr, nullptr) == SQLITE_OK)
-            ReadObjects(mem, &made);
+            SqliteTexts(mem, ObjectsSql, &made);
         sqlite3_close_v2(mem);
         return made;
     }();
@@ -204,20 +193,19 @@ Verdict FromRc(int rc) { return IsDamage(rc) ? Verdict::Damaged : Verdict::Faile
 // could take for ever.
 Verdict Examine(sqlite3* conn)
 {
-    QByteArray appId, version;
-    QByteArrayList objects;
-    int rc = SqliteSingleValue(conn, "PRAGMA application_id", &appId);
+    QByteArrayList appId, version, objects;
+    int rc = SqliteTexts(conn, "PRAGMA application_id", &appId);
     if (rc == SQLITE_OK)
-        rc = SqliteSingleValue(conn, "PRAGMA user_version", &version);
+        rc = SqliteTexts(conn, "PRAGMA user_version", &version);
     if (rc == SQLITE_OK)
-        rc = ReadObjects(conn, &objects);
+        rc = SqliteTexts(conn, ObjectsSql, &objects);
     if (rc != SQLITE_OK)
         return FromRc(rc);
-    if (appId.toLongLong() == 0 && objects.isEmpty())
+    if (appId.value(0).toLongLong() == 0 && objects.isEmpty())
         return Verdict::Empty;
-    if (appId.toLongLong() != StoreApplicationId)
+    if (appId.value(0).toLongLong() != StoreApplicationId)
         return Verdict::Foreign;
-    if (version.toLongLong() > StoreSchemaVersion)
+    if (version.value(0).toLongLong() > StoreSchemaVersion)
         return Verdict::Newer;
     const QByteArrayList& ours = OurObjects();
     if (ours.isEmpty())
@@ -228,12 +216,13 @@ Verdict Examine(sqlite3* conn)
     if (objects.size() != ours.size())
         return Verdict::Damaged; // our mark, without all of our tables
     for (const char* sql : {"PRAGMA integrity_check(keys)", "PRAGMA integrity_check(vals)"}) {
-        QByteArray check;
-        rc = SqliteSingleValue(conn, sql, &check);
+        // Its first row is "ok", or the first damage found.
+        QByteArrayList check;
+        rc = SqliteTexts(conn, sql, &check);
+        if (!check.isEmpty() && check.first() != "ok")
+            return Verdict::Damaged;
         if (rc != SQLITE_OK)
             return FromRc(rc);
-        if (check != "ok")
-            return Verdict::Damaged;
     }
     return Verdict::Sound;
 }
@@ -434,8 +423,8 @@ int32_t RegistryStore::TakeVerdict(Verdict verdict, bool examined)
         return ERROR_SUCCESS;
     // Found sound just now: a store of an older build gets its identity, and leaves its log.
     Exec(IdentitySql);
-    QByteArray journal;
-    if (SqliteSingleValue(db, "PRAGMA journal_mode", &journal) == SQLITE_OK && journal == "wal") {
+    QByteArrayList journal;
+    if (SqliteTexts(db, "PRAGMA journal_mode", &journal) == SQLITE_OK && journal.value(0) == "wal") {
         Exec("COMMIT");
         Exec(JournalSql);
         if (Exec("BEGIN IMMEDIATE") != SQLITE_OK)

@@ -76,18 +76,13 @@ QByteArray SqliteStatement::Blob(int col) const
     return p ? QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, col)) : QByteArray("");
 }
 
-int SqliteSingleValue(sqlite3* db, const char* sql, QByteArray* out)
+int SqliteTexts(sqlite3* db, const char* sql, QByteArrayList* out)
 {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(stmt, 0);
-            *out = text ? QByteArray(reinterpret_cast<const char*>(text)) : QByteArray();
-            rc = SQLITE_OK;
-        }
-    }
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out->append(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
-    return rc;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
