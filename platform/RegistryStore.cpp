@@ -398,10 +398,8 @@ int32_t RegistryStore::TakeVerdict(Verdict verdict, bool examined)
         Exec("PRAGMA query_only = 1");
         break;
     case Verdict::Empty:
-        if (!readOnly.isEmpty()) {
-            Report("is empty and cannot be set up: " + readOnly + "; no settings are saved.");
-            return ERROR_REGISTRY_IO_FAILED;
-        }
+        if (!readOnly.isEmpty())
+            return Refuse("is empty and cannot be set up: " + readOnly, ERROR_REGISTRY_IO_FAILED);
         return SetUp();
     case Verdict::Failed:
         if (!waitedOut)
@@ -442,11 +440,7 @@ int32_t RegistryStore::SetUp()
                            "; PRAGMA user_version = " + QByteArray::number(StoreSchemaVersion) +
                            "; COMMIT; BEGIN IMMEDIATE";
     const int rc = Exec(sql.constData());
-    if (rc != SQLITE_OK) {
-        Report("cannot be set up: " + Reason(db, rc) + "; no settings are saved.");
-        return FromSqlite(rc);
-    }
-    return ERROR_SUCCESS;
+    return rc == SQLITE_OK ? ERROR_SUCCESS : Refuse("cannot be set up: " + Reason(db, rc), FromSqlite(rc));
 }
 
 bool RegistryStore::SetAside()
@@ -636,10 +630,10 @@ int32_t RegistryStore::EndWrite(int32_t result)
     return result;
 }
 
-int32_t RegistryStore::Refuse(const QByteArray& why)
+int32_t RegistryStore::Refuse(const QByteArray& why, int32_t result)
 {
     Report(why + "; no settings are saved.");
-    return ERROR_ACCESS_DENIED;
+    return result;
 }
 
 void RegistryStore::Report(const QByteArray& what) { Say("Quorvane: the settings store " + file + " " + what); }

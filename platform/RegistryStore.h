@@ -107,8 +107,8 @@ private:
     FileStamp Stamp() const;
     // One line on standard error about the store: its name, then what.
     void Report(const QByteArray& what);
-    // Reports why no settings are saved, and answers ERROR_ACCESS_DENIED.
-    int32_t Refuse(const QByteArray& why);
+    // Reports why no settings are saved, and answers `result`.
+    int32_t Refuse(const QByteArray& why, int32_t result = ERROR_ACCESS_DENIED);
     // A line on standard error, unless this run has said it already.
     void Say(const QByteArray& line);
     static int OnBusy(void* self, int tries);
