@@ -58,12 +58,6 @@ bool IsFolder(const QByteArray& path)
     return S_ISDIR(st.st_mode);
 }
 
-QByteArray HomeFolder()
-{
-    const QByteArray home = qgetenv("HOME");
-    return IsAbsolute(home) ? home : AccountHome();
-}
-
 QByteArray ReadLink(const QByteArray& path)
 {
     QByteArray target(256, '\0');
@@ -148,7 +142,9 @@ QByteArray SettingsFilePath(bool* isDefault)
     const QByteArray config = qgetenv("XDG_CONFIG_HOME");
     if (IsAbsolute(config))
         return config + StoreInConfigFolder;
-    const QByteArray home = HomeFolder();
+    QByteArray home = qgetenv("HOME");
+    if (!IsAbsolute(home))
+        home = AccountHome();
     return home.isEmpty() ? QByteArray() : home + "/.config" + StoreInConfigFolder;
 }
 
