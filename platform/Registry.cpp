@@ -1,11 +1,13 @@
 #include "platform/Registry.h"
 
 #include "platform/RegistryStore.h"
+#include "platform/SettingsFile.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -44,10 +46,7 @@ int64_t rootId(HKEY h)
     return 0;
 }
 
-int64_t nowFileTime()
-{
-    return QDateTime::currentMSecsSinceEpoch() * FileTimeStepsPerMs + FileTimeAtUnixEpoch;
-}
+int64_t nowFileTime() { return QDateTime::currentMSecsSinceEpoch() * FileTimeStepsPerMs + FileTimeAtUnixEpoch; }
 
 uint32_t rightsFor(uint32_t sam)
 {
@@ -74,13 +73,7 @@ QByteArray cString(const QByteArray& s)
 // so that two different undecodable names never become equal.
 QByteArray fold(const QByteArray& name)
 {
-    bool ascii = true;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return name.toLower();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(name);
@@ -134,10 +127,10 @@ struct ListingPlace {
     bool held = false;
     int64_t key = 0;
     uint32_t index = 0;
-    QByteArray store;   // the store's identity
+    QByteArray store;    // the store's identity
     int64_t commits = 0; // SQLite's count of the file's commits
-    int64_t id = 0;  // values: the row's id
-    QByteArray fold; // subkeys: the row's folded name, unique among its siblings
+    int64_t id = 0;      // values: the row's id
+    QByteArray fold;     // subkeys: the row's folded name, unique among its siblings
 
     bool Leads(int64_t listedKey, uint32_t asked) const
     {
@@ -221,7 +214,10 @@ public:
     // A statement's end as a result code.
     int32_t Done(int rc) { return rc == SQLITE_DONE ? ERROR_SUCCESS : Failed(rc); }
     // A query's first step as a result code: ERROR_SUCCESS on a row, `none` when there is none.
-    int32_t Row(int rc, int32_t none) { return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? none : Failed(rc); }
+    int32_t Row(int rc, int32_t none)
+    {
+        return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? none : Failed(rc);
+    }
 
     void CloseAndForgetHandles()
     {
@@ -245,15 +241,13 @@ public:
         return right == AnyRight || (key->rights & right) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
     }
 
-    HKEY NewHandle(const OpenKey& key)
+    // A handle to key `id` in the store open now.
+    HKEY NewHandle(int64_t id, uint32_t rights)
     {
         do {
             nextHandle = nextHandle >= LastHandle ? FirstHandle : nextHandle + HandleStep;
         } while (handles.count(nextHandle));
-        OpenKey inStore = key;
-        inStore.store = Identity();
-        inStore.root = false;
-        handles.emplace(nextHandle, inStore);
+        handles.emplace(nextHandle, OpenKey{id, rights, Identity(), false});
         return nextHandle;
     }
 
@@ -279,35 +273,26 @@ Store& theStore()
     return store;
 }
 
-
 // ---- How every call begins ----
 
 // A file that cannot be opened answers the store's own reason (writers); readers answer as if
 // nothing were stored, with a code of their own.
 constexpr std::nullopt_t StoresReason = std::nullopt;
 
-// Runs body as one use of the store (or as part of the use around it), under the store's lock.
-template <class Body>
-int32_t inUse(Body body)
-{
-    const RegistryUse use;
-    return body(theStore());
-}
-
-// A call's first steps, in this order: the store taken and locked, the handle resolved for the
-// right the call needs, then the call's own check of its arguments (`checked`, made beforehand).
-// The first that fails is the call's answer; otherwise body's, run in one use.
+// A call's first steps, in this order: the store taken and locked for one use (or as part of the
+// use around it), the handle resolved for the right the call needs, then the call's own check of
+// its arguments (`checked`, made beforehand). The first that fails is the call's answer.
 template <class Body>
 int32_t withHandle(HKEY hKey, uint32_t right, int32_t checked, Body body)
 {
-    return inUse([&](Store& s) -> int32_t {
-        OpenKey key;
-        if (int32_t r = s.ResolveFor(hKey, right, &key))
-            return r;
-        if (checked != ERROR_SUCCESS)
-            return checked;
-        return body(s, key);
-    });
+    const RegistryUse use;
+    Store& s = theStore();
+    OpenKey key;
+    if (int32_t r = s.ResolveFor(hKey, right, &key))
+        return r;
+    if (checked != ERROR_SUCCESS)
+        return checked;
+    return body(s, key);
 }
 
 // As withHandle, with the store's file opened before body runs: the one helper that runs a call's
@@ -361,24 +346,19 @@ int32_t findExisting(Store& s, int64_t from, const QList<QByteArray>& parts, int
     return s.Row(q.Step(), ERROR_KEY_DELETED);
 }
 
-// Adds a key below `parent`; inside a write.
+// Adds a key below `parent`; inside a write. A parent that is gone breaks the key's reference.
 int32_t insertKey(Store& s, int64_t parent, const QByteArray& name, const QByteArray& className, int64_t now,
                   int64_t* id)
 {
-    {
-        SqliteStatement ins =
-            s.Sql("INSERT INTO keys(parent, name, fold, class, written) VALUES (?1, ?2, ?3, ?4, ?5)");
-        ins.Bind(1, parent).Bind(2, name).Bind(3, fold(name)).Bind(4, className).Bind(5, now);
-        const int rc = ins.Step();
-        if ((rc & 0xFF) == SQLITE_CONSTRAINT)
-            return ERROR_KEY_DELETED;
-        if (int32_t r = s.Done(rc))
-            return r;
-    }
-    SqliteStatement last = s.Sql("SELECT last_insert_rowid()");
-    if (last.Step() != SQLITE_ROW)
-        return ERROR_REGISTRY_IO_FAILED;
-    *id = last.Int(0);
+    SqliteStatement ins =
+        s.Sql("INSERT INTO keys(parent, name, fold, class, written) VALUES (?1, ?2, ?3, ?4, ?5) RETURNING id");
+    ins.Bind(1, parent).Bind(2, name).Bind(3, fold(name)).Bind(4, className).Bind(5, now);
+    const int rc = ins.Step();
+    if ((rc & 0xFF) == SQLITE_CONSTRAINT)
+        return ERROR_KEY_DELETED;
+    if (int32_t r = s.Row(rc, ERROR_REGISTRY_IO_FAILED))
+        return r;
+    *id = ins.Int(0);
     return ERROR_SUCCESS;
 }
 
@@ -443,12 +423,11 @@ int32_t handOut(Store& s, const OpenKey& base, const QList<QByteArray>& parts, c
         return found;
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *phkResult = s.NewHandle({id, request.rights, {}, false});
+    *phkResult = s.NewHandle(id, request.rights);
     return ERROR_SUCCESS;
 }
 
-int32_t openKey(HKEY hKey, const QByteArray& subKey, const KeyRequest& request, HKEY* phkResult,
-                uint32_t* disposition)
+int32_t openKey(HKEY hKey, const QByteArray& subKey, const KeyRequest& request, HKEY* phkResult, uint32_t* disposition)
 {
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
@@ -473,18 +452,12 @@ int32_t deleteKey(Store& s, int64_t from, const QList<QByteArray>& parts)
         return r;
     if (id <= LastRootRow)
         return ERROR_ACCESS_DENIED;
-    {
-        SqliteStatement children = s.Sql("SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
-        children.Bind(1, id);
-        const int rc = children.Step();
-        if (rc == SQLITE_ROW)
-            return ERROR_ACCESS_DENIED;
-        if (int32_t r = s.Done(rc))
-            return r;
-    }
-    SqliteStatement del = s.Sql("DELETE FROM keys WHERE id = ?1");
+    // The key was just found: nothing deleted means it has subkeys.
+    SqliteStatement del = s.Sql("DELETE FROM keys WHERE id = ?1 AND NOT EXISTS (SELECT 1 FROM keys WHERE parent = ?1)");
     del.Bind(1, id);
-    return s.Done(del.Step());
+    if (int32_t r = s.Done(del.Step()))
+        return r;
+    return s.Changes() == 0 ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
 }
 
 // Stamps a key with the time its values last changed; inside a write.
@@ -539,92 +512,57 @@ int32_t dropValue(Store& s, int64_t key, const QByteArray& name)
     return s.Changes() == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
 }
 
+// Copies a name with its NUL into a buffer of `room` characters, when it fits.
+int32_t copyName(const QByteArray& text, char* buffer, uint32_t room)
+{
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    if (room < length + 1)
+        return ERROR_MORE_DATA;
+    std::memcpy(buffer, text.constData(), length);
+    buffer[length] = '\0';
+    return ERROR_SUCCESS;
+}
+
 // ---- Listings: finding a row ----
 
-// Finds the row at `index` of the listing of key `key` through handle h: SQLITE_ROW with the row,
-// SQLITE_DONE past the last one, or SQLite's error.
-int findListed(Store& s, HKEY h, const Listing& listing, int64_t key, uint32_t index, ListedRow* row)
+// Finds the row at `index` of the listing of key `key` through handle h, and copies its name into
+// a buffer of `room` characters; ERROR_NO_MORE_ITEMS past the last row.
+int32_t findListed(Store& s, HKEY h, const Listing& listing, int64_t key, uint32_t index, ListedRow* row, char* name,
+                   uint32_t room)
 {
     ListingPlace& place = s.PlaceOf(h, listing);
     const QByteArray store = s.Identity();
     const int64_t commits = s.CommitCount();
-    const auto hold = [&](const SqliteStatement& q, int rc) {
-        place.held = rc == SQLITE_ROW && commits >= 0;
-        if (rc == SQLITE_ROW) {
-            listing.read(q, row, &place);
-            place.key = key;
-            place.index = index;
-            place.store = store;
-            place.commits = commits;
-        }
-        return rc;
-    };
-    if (place.Leads(key, index) && place.store == store && place.commits == commits) {
-        SqliteStatement q = s.Sql(listing.fromPlace);
-        q.Bind(1, key);
+    const bool fromPlace = place.Leads(key, index) && place.store == store && place.commits == commits;
+    SqliteStatement q = s.Sql(fromPlace ? listing.fromPlace : listing.atIndex);
+    q.Bind(1, key);
+    if (fromPlace)
         listing.bindPlace(q, place, index != place.index);
-        return hold(q, q.Step());
-    }
-    SqliteStatement q = s.Sql(listing.atIndex);
-    q.Bind(1, key).Bind(2, static_cast<int64_t>(index));
-    return hold(q, q.Step());
-}
-
-// Copies a listed name with its NUL into a buffer of cch characters; *copied (when given) gets its
-// length. rc is the listing's outcome.
-int32_t copyListedName(Store& s, int rc, const QByteArray& found, char* name, uint32_t cch,
-                       uint32_t* copied = nullptr)
-{
-    if (int32_t r = s.Row(rc, ERROR_NO_MORE_ITEMS))
-        return r;
-    const uint32_t length = static_cast<uint32_t>(found.size());
-    if (cch < length + 1)
-        return ERROR_MORE_DATA;
-    std::memcpy(name, found.constData(), length);
-    name[length] = '\0';
-    if (copied)
-        *copied = length;
-    return ERROR_SUCCESS;
+    else
+        q.Bind(2, static_cast<int64_t>(index));
+    const int rc = q.Step();
+    place.held = rc == SQLITE_ROW && commits >= 0;
+    if (rc != SQLITE_ROW)
+        return s.Row(rc, ERROR_NO_MORE_ITEMS);
+    listing.read(q, row, &place);
+    place.key = key;
+    place.index = index;
+    place.store = store;
+    place.commits = commits;
+    return copyName(row->name, name, room);
 }
 
 // ---- Key information ----
 
-// How many subkeys or values a key has, with the longest name and the longest class or data.
-constexpr const char* MeasureSubkeysSql =
-    "SELECT count(*), ifnull(max(length(name)), 0), ifnull(max(length(class)), 0) FROM keys WHERE parent = ?1";
-constexpr const char* MeasureValuesSql =
-    "SELECT count(*), ifnull(max(length(name)), 0), ifnull(max(length(data)), 0) FROM vals WHERE key = ?1";
-
-// Runs one of the measures above for what the caller asked (any out-argument may be null; none
-// asked, nothing read).
-int32_t measure(Store& s, const char* sql, int64_t id, uint32_t* count, uint32_t* longestName,
-                uint32_t* longestOther)
-{
-    if (!count && !longestName && !longestOther)
-        return ERROR_SUCCESS;
-    SqliteStatement q = s.Sql(sql);
-    q.Bind(1, id);
-    const int rc = q.Step();
-    if (rc != SQLITE_ROW)
-        return s.Failed(rc);
-    uint32_t* outs[] = {count, longestName, longestOther};
-    for (int column = 0; column < 3; ++column)
-        if (outs[column])
-            *outs[column] = static_cast<uint32_t>(q.Int(column));
-    return ERROR_SUCCESS;
-}
-
-// A key's class and the time its values last changed.
-int32_t readKeyRow(Store& s, int64_t id, QByteArray* cls, int64_t* written)
-{
-    SqliteStatement q = s.Sql("SELECT class, written FROM keys WHERE id = ?1");
-    q.Bind(1, id);
-    if (int32_t r = s.Row(q.Step(), ERROR_KEY_DELETED))
-        return r;
-    *cls = q.Blob(0);
-    *written = q.Int(1);
-    return ERROR_SUCCESS;
-}
+// A key's class and write time, then for its subkeys and its values: how many, the longest name,
+// and the longest class or data.
+constexpr const char* KeyInfoSql =
+    "SELECT k.class, k.written, sub.count, sub.name, sub.class, val.count, val.name, val.data FROM keys k,"
+    " (SELECT count(*) AS count, ifnull(max(length(name)), 0) AS name, ifnull(max(length(class)), 0) AS class"
+    "  FROM keys WHERE parent = ?1) sub,"
+    " (SELECT count(*) AS count, ifnull(max(length(name)), 0) AS name, ifnull(max(length(data)), 0) AS data"
+    "  FROM vals WHERE key = ?1) val"
+    " WHERE k.id = ?1";
 
 // Hands a key's class to the caller: its length without the NUL in *cchClass, and the text with
 // it in className when that is given and large enough.
@@ -632,17 +570,9 @@ int32_t deliverClass(const QByteArray& cls, char* className, uint32_t* cchClass)
 {
     if (!cchClass)
         return ERROR_SUCCESS;
-    const uint32_t length = static_cast<uint32_t>(cls.size());
-    if (className) {
-        if (*cchClass < length + 1) {
-            *cchClass = length;
-            return ERROR_MORE_DATA;
-        }
-        std::memcpy(className, cls.constData(), length);
-        className[length] = '\0';
-    }
-    *cchClass = length;
-    return ERROR_SUCCESS;
+    const int32_t r = className ? copyName(cls, className, *cchClass) : ERROR_SUCCESS;
+    *cchClass = static_cast<uint32_t>(cls.size());
+    return r;
 }
 
 } // namespace
@@ -709,9 +639,8 @@ int32_t RegDeleteKeyA(HKEY hKey, const QByteArray& subKey)
     int32_t checked = splitPath(subKey, &parts);
     if (checked == ERROR_SUCCESS && parts.isEmpty() && rootId(hKey))
         checked = ERROR_ACCESS_DENIED;
-    return onKey(hKey, AnyRight, checked, StoresReason, [&](Store& s, const OpenKey& base) {
-        return s.Write([&] { return deleteKey(s, base.id, parts); });
-    });
+    return onKey(hKey, AnyRight, checked, StoresReason,
+                 [&](Store& s, const OpenKey& base) { return s.Write([&] { return deleteKey(s, base.id, parts); }); });
 }
 
 int32_t RegDeleteValueA(HKEY hKey, const QByteArray& valueName)
@@ -735,9 +664,9 @@ int32_t RegEnumValueA(HKEY hKey, uint32_t index, char* name, uint32_t* cchName, 
         return ERROR_INVALID_PARAMETER;
     return onKey(hKey, KEY_QUERY_VALUE, ERROR_SUCCESS, ERROR_NO_MORE_ITEMS, [&](Store& s, const OpenKey& key) {
         ListedRow row;
-        const int rc = findListed(s, hKey, ValueListing, key.id, index, &row);
-        if (int32_t r = copyListedName(s, rc, row.name, name, *cchName, cchName))
+        if (int32_t r = findListed(s, hKey, ValueListing, key.id, index, &row, name, *cchName))
             return r;
+        *cchName = static_cast<uint32_t>(row.name.size());
         if (type)
             *type = row.type;
         return deliver(row.data, data, cbData);
@@ -750,8 +679,7 @@ int32_t RegEnumKeyA(HKEY hKey, uint32_t index, char* name, uint32_t cchName)
         return ERROR_INVALID_PARAMETER;
     return onKey(hKey, KEY_ENUMERATE_SUB_KEYS, ERROR_SUCCESS, ERROR_NO_MORE_ITEMS, [&](Store& s, const OpenKey& key) {
         ListedRow row;
-        const int rc = findListed(s, hKey, SubkeyListing, key.id, index, &row);
-        return copyListedName(s, rc, row.name, name, cchName);
+        return findListed(s, hKey, SubkeyListing, key.id, index, &row, name, cchName);
     });
 }
 
@@ -762,19 +690,19 @@ int32_t RegQueryInfoKeyA(HKEY hKey, char* className, uint32_t* cchClass, uint32_
     if (reserved || (className && !cchClass))
         return ERROR_INVALID_PARAMETER;
     return onKey(hKey, KEY_QUERY_VALUE, ERROR_SUCCESS, StoresReason, [&](Store& s, const OpenKey& key) -> int32_t {
-        QByteArray cls;
-        int64_t written = 0;
-        if (int32_t r = readKeyRow(s, key.id, &cls, &written))
+        SqliteStatement q = s.Sql(KeyInfoSql);
+        q.Bind(1, key.id);
+        if (int32_t r = s.Row(q.Step(), ERROR_KEY_DELETED))
             return r;
-        if (int32_t r = measure(s, MeasureSubkeysSql, key.id, subKeys, maxSubKeyLen, maxClassLen))
-            return r;
-        if (int32_t r = measure(s, MeasureValuesSql, key.id, values, maxValueNameLen, maxValueLen))
-            return r;
+        uint32_t* measures[] = {subKeys, maxSubKeyLen, maxClassLen, values, maxValueNameLen, maxValueLen};
+        for (int i = 0; i < 6; ++i)
+            if (measures[i])
+                *measures[i] = static_cast<uint32_t>(q.Int(2 + i));
         if (securityDescriptorSize)
             *securityDescriptorSize = 0;
         if (lastWriteTime)
-            *lastWriteTime = written;
-        return deliverClass(cls, className, cchClass);
+            *lastWriteTime = q.Int(1);
+        return deliverClass(q.Blob(0), className, cchClass);
     });
 }
 
@@ -789,7 +717,8 @@ int32_t RegCloseKey(HKEY hKey)
 
 int32_t RegistryTransaction(const std::function<int32_t()>& body)
 {
-    return inUse([&](Store& s) { return s.Write([&]() -> int32_t { return body(); }); });
+    const RegistryUse use;
+    return theStore().Write([&]() -> int32_t { return body(); });
 }
 
 RegistryUse::RegistryUse()
@@ -813,7 +742,4 @@ void RegistryCloseStore()
     s.CloseAndForgetHandles();
 }
 
-QByteArray RegistryStorePath()
-{
-    return RegistryStore::Path();
-}
+QByteArray RegistryStorePath() { return SettingsFilePath(); }

@@ -111,10 +111,7 @@ int32_t FromSqlite(int rc)
     }
 }
 
-bool IsDamage(int rc)
-{
-    return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
-}
+bool IsDamage(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
 
 // A line as one line on a terminal: control bytes (a newline in a file's name, say) shown escaped
 // as \n, \t, \r or \xHH, and a nul byte too, which would end the line early.
@@ -172,17 +169,6 @@ int OpenConnection(const QByteArray& name, int flags, sqlite3** conn)
 constexpr const char* ObjectsSql =
     "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY 1";
 
-int ReadObjects(sqlite3* conn, QByteArrayList* objects)
-{
-    sqlite3_stmt* q = nullptr;
-    int rc = sqlite3_prepare_v2(conn, ObjectsSql, -1, &q, nullptr);
-    if (rc == SQLITE_OK)
-        while ((rc = sqlite3_step(q)) == SQLITE_ROW)
-            objects->append(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
-    sqlite3_finalize(q);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
 // The schema objects that SchemaSql makes, read once from a store made in memory.
 const QByteArrayList& OurObjects()
 {
@@ -191,17 +177,14 @@ const QByteArrayList& OurObjects()
         sqlite3* mem = nullptr;
         if (OpenConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &mem) == SQLITE_OK &&
             sqlite3_exec(mem, SchemaSql, nullptr, nullptr, nullptr) == SQLITE_OK)
-            ReadObjects(mem, &made);
+            SqliteTexts(mem, ObjectsSql, &made);
         sqlite3_close_v2(mem);
         return made;
     }();
     return objects;
 }
 
-Verdict FromRc(int rc)
-{
-    return IsDamage(rc) ? Verdict::Damaged : Verdict::Failed;
-}
+Verdict FromRc(int rc) { return IsDamage(rc) ? Verdict::Damaged : Verdict::Failed; }
 
 // What a connection inside a transaction finds in its file. Whether it is ours is told from its
 // schema alone, before anything of it runs; then only our own tables are checked, every row
@@ -210,20 +193,19 @@ Verdict FromRc(int rc)
 // could take for ever.
 Verdict Examine(sqlite3* conn)
 {
-    QByteArray appId, version;
-    QByteArrayList objects;
-    int rc = SqliteSingleValue(conn, "PRAGMA application_id", &appId);
+    QByteArrayList appId, version, objects;
+    int rc = SqliteTexts(conn, "PRAGMA application_id", &appId);
     if (rc == SQLITE_OK)
-        rc = SqliteSingleValue(conn, "PRAGMA user_version", &version);
+        rc = SqliteTexts(conn, "PRAGMA user_version", &version);
     if (rc == SQLITE_OK)
-        rc = ReadObjects(conn, &objects);
+        rc = SqliteTexts(conn, ObjectsSql, &objects);
     if (rc != SQLITE_OK)
         return FromRc(rc);
-    if (appId.toLongLong() == 0 && objects.isEmpty())
+    if (appId.value(0).toLongLong() == 0 && objects.isEmpty())
         return Verdict::Empty;
-    if (appId.toLongLong() != StoreApplicationId)
+    if (appId.value(0).toLongLong() != StoreApplicationId)
         return Verdict::Foreign;
-    if (version.toLongLong() > StoreSchemaVersion)
+    if (version.value(0).toLongLong() > StoreSchemaVersion)
         return Verdict::Newer;
     const QByteArrayList& ours = OurObjects();
     if (ours.isEmpty())
@@ -234,12 +216,13 @@ Verdict Examine(sqlite3* conn)
     if (objects.size() != ours.size())
         return Verdict::Damaged; // our mark, without all of our tables
     for (const char* sql : {"PRAGMA integrity_check(keys)", "PRAGMA integrity_check(vals)"}) {
-        QByteArray check;
-        rc = SqliteSingleValue(conn, sql, &check);
+        // Its first row is "ok", or the first damage found.
+        QByteArrayList check;
+        rc = SqliteTexts(conn, sql, &check);
+        if (!check.isEmpty() && check.first() != "ok")
+            return Verdict::Damaged;
         if (rc != SQLITE_OK)
             return FromRc(rc);
-        if (check != "ok")
-            return Verdict::Damaged;
     }
     return Verdict::Sound;
 }
@@ -306,11 +289,6 @@ QByteArray AsideName(const QByteArray& path, Verdict verdict)
 
 } // namespace
 
-QByteArray RegistryStore::Path()
-{
-    return SettingsFilePath();
-}
-
 int32_t RegistryStore::Open()
 {
     if (damaged)
@@ -327,11 +305,7 @@ int32_t RegistryStore::Open()
         result = ConnectAndExamine();
         if (result != OpenAgain)
             break;
-        result = ERROR_SUCCESS;
-        if (attempt == MaxOpenAttempts) {
-            Report("is not a store of ours each time it is set aside; no settings are saved.");
-            result = ERROR_ACCESS_DENIED;
-        }
+        result = attempt < MaxOpenAttempts ? ERROR_SUCCESS : Refuse("is not a store of ours each time it is set aside");
     }
     if (result != ERROR_SUCCESS) {
         Disconnect();
@@ -352,26 +326,19 @@ int32_t RegistryStore::Locate()
     if (file.isEmpty()) {
         QByteArray why;
         file = UnplacedSettingsFile(&why);
-        if (file.isEmpty())
-            Say("Quorvane: the account has no home folder, so there is no settings store and no settings are saved.");
-        else
-            Report("cannot be reached: the current folder, which its name starts from, cannot be found (" + why +
-                   "); no settings are saved.");
+        if (!file.isEmpty())
+            return Refuse("cannot be reached: the current folder, which its name starts from, cannot be found (" + why +
+                          ")");
+        Say("Quorvane: the account has no home folder, so there is no settings store and no settings are saved.");
         return ERROR_ACCESS_DENIED;
     }
     // A folder that QUORVANE_REGISTRY names and that is not there is not made: the program runs
     // without a store there, as for any store that cannot be opened.
-    if (!MakeSettingsFolder(file, isDefault)) {
-        Report("cannot be reached: " + QByteArray(std::strerror(errno)) + "; no settings are saved.");
-        return ERROR_ACCESS_DENIED;
-    }
+    if (!MakeSettingsFolder(file, isDefault))
+        return Refuse("cannot be reached: " + QByteArray(std::strerror(errno)));
     const SettingsFileCheck check = CheckSettingsFile(file);
     target = check.target;
-    if (!check.refusal.isEmpty()) {
-        Report(check.refusal);
-        return ERROR_ACCESS_DENIED;
-    }
-    return ERROR_SUCCESS;
+    return check.refusal.isEmpty() ? ERROR_SUCCESS : Refuse(check.refusal);
 }
 
 int32_t RegistryStore::ConnectAndExamine()
@@ -395,16 +362,10 @@ int32_t RegistryStore::Connect()
         readOnly = Reason(db, rc);
         Disconnect();
     }
-    if (!Exists(target)) {
-        Report("cannot be made: " + readOnly + "; no settings are saved.");
-        return ERROR_ACCESS_DENIED;
-    }
+    if (!Exists(target))
+        return Refuse("cannot be made: " + readOnly);
     const int rc = OpenConnection(target, SQLITE_OPEN_READONLY, &db);
-    if (rc != SQLITE_OK) {
-        Report("cannot be opened: " + Reason(db, rc) + "; no settings are saved.");
-        return ERROR_ACCESS_DENIED;
-    }
-    return ERROR_SUCCESS;
+    return rc == SQLITE_OK ? ERROR_SUCCESS : Refuse("cannot be opened: " + Reason(db, rc));
 }
 
 // The use's transaction. A writer takes the write lock at once: a read transaction that later
@@ -437,10 +398,8 @@ int32_t RegistryStore::TakeVerdict(Verdict verdict, bool examined)
         Exec("PRAGMA query_only = 1");
         break;
     case Verdict::Empty:
-        if (!readOnly.isEmpty()) {
-            Report("is empty and cannot be set up: " + readOnly + "; no settings are saved.");
-            return ERROR_REGISTRY_IO_FAILED;
-        }
+        if (!readOnly.isEmpty())
+            return Refuse("is empty and cannot be set up: " + readOnly, ERROR_REGISTRY_IO_FAILED);
         return SetUp();
     case Verdict::Failed:
         if (!waitedOut)
@@ -453,10 +412,8 @@ int32_t RegistryStore::TakeVerdict(Verdict verdict, bool examined)
     case Verdict::Damaged:
     case Verdict::Foreign:
         // A file this user may only read cannot be moved safely: another user may be writing it.
-        if (!readOnly.isEmpty()) {
-            Report(WhatIsWrong(verdict) + " and cannot be set aside: " + readOnly + "; no settings are saved.");
-            return ERROR_ACCESS_DENIED;
-        }
+        if (!readOnly.isEmpty())
+            return Refuse(WhatIsWrong(verdict) + " and cannot be set aside: " + readOnly);
         Disconnect();
         return SetAside() ? OpenAgain : ERROR_ACCESS_DENIED;
     }
@@ -464,8 +421,8 @@ int32_t RegistryStore::TakeVerdict(Verdict verdict, bool examined)
         return ERROR_SUCCESS;
     // Found sound just now: a store of an older build gets its identity, and leaves its log.
     Exec(IdentitySql);
-    QByteArray journal;
-    if (SqliteSingleValue(db, "PRAGMA journal_mode", &journal) == SQLITE_OK && journal == "wal") {
+    QByteArrayList journal;
+    if (SqliteTexts(db, "PRAGMA journal_mode", &journal) == SQLITE_OK && journal.value(0) == "wal") {
         Exec("COMMIT");
         Exec(JournalSql);
         if (Exec("BEGIN IMMEDIATE") != SQLITE_OK)
@@ -477,22 +434,13 @@ int32_t RegistryStore::TakeVerdict(Verdict verdict, bool examined)
 // Makes a new store in an empty file, and commits it before the use goes on.
 int32_t RegistryStore::SetUp()
 {
-    int rc = Exec(SchemaSql);
-    if (rc == SQLITE_OK)
-        rc = Exec(RootsSql);
-    if (rc == SQLITE_OK)
-        rc = Exec(IdentitySql);
-    if (rc == SQLITE_OK)
-        rc = Exec(QByteArray("PRAGMA application_id = " + QByteArray::number(StoreApplicationId) +
-                             "; PRAGMA user_version = " + QByteArray::number(StoreSchemaVersion) + "; COMMIT")
-                      .constData());
-    if (rc == SQLITE_OK)
-        rc = Exec("BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) {
-        Report("cannot be set up: " + Reason(db, rc) + "; no settings are saved.");
-        return FromSqlite(rc);
-    }
-    return ERROR_SUCCESS;
+    // sqlite3_exec stops at the first statement that fails.
+    const QByteArray sql = SchemaSql + QByteArray(RootsSql) + "; " + IdentitySql +
+                           "; PRAGMA application_id = " + QByteArray::number(StoreApplicationId) +
+                           "; PRAGMA user_version = " + QByteArray::number(StoreSchemaVersion) +
+                           "; COMMIT; BEGIN IMMEDIATE";
+    const int rc = Exec(sql.constData());
+    return rc == SQLITE_OK ? ERROR_SUCCESS : Refuse("cannot be set up: " + Reason(db, rc), FromSqlite(rc));
 }
 
 bool RegistryStore::SetAside()
@@ -500,8 +448,8 @@ bool RegistryStore::SetAside()
     LockFile lock(target + LockSuffix);
     if (!lock.TakeForTask(std::chrono::steady_clock::now() + BusyTimeout)) {
         waitedOut = lock.IsOpen();
-        Report("cannot be examined: " + (lock.Failure().isEmpty() ? QByteArray("its folder may not be written")
-                                                                  : lock.Failure()) +
+        Report("cannot be examined: " +
+               (lock.Failure().isEmpty() ? QByteArray("its folder may not be written") : lock.Failure()) +
                "; no settings are saved.");
         return false;
     }
@@ -585,7 +533,7 @@ void RegistryStore::Disconnect()
     if (db)
         sqlite3_close_v2(db);
     db = nullptr;
-    identityRead = false;
+    identity.reset();
 }
 
 void RegistryStore::Close()
@@ -604,14 +552,11 @@ FileStamp RegistryStore::Stamp() const
 
 QByteArray RegistryStore::Identity()
 {
-    if (!identityRead) {
-        identity.clear();
+    if (!identity) {
         SqliteStatement q = Sql("SELECT class FROM keys WHERE id = 0 AND parent IS NULL");
-        if (q.Step() == SQLITE_ROW)
-            identity = q.Blob(0);
-        identityRead = true;
+        identity = q.Step() == SQLITE_ROW ? q.Blob(0) : QByteArray();
     }
-    return identity;
+    return *identity;
 }
 
 int64_t RegistryStore::CommitCount()
@@ -639,15 +584,9 @@ int32_t RegistryStore::Failed(int rc)
     return FromSqlite(rc);
 }
 
-int RegistryStore::Changes() const
-{
-    return sqlite3_changes(db);
-}
+int RegistryStore::Changes() const { return sqlite3_changes(db); }
 
-int RegistryStore::Exec(const char* sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
+int RegistryStore::Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 int32_t RegistryStore::BeginWrite()
 {
@@ -691,10 +630,13 @@ int32_t RegistryStore::EndWrite(int32_t result)
     return result;
 }
 
-void RegistryStore::Report(const QByteArray& what)
+int32_t RegistryStore::Refuse(const QByteArray& why, int32_t result)
 {
-    Say("Quorvane: the settings store " + file + " " + what);
+    Report(why + "; no settings are saved.");
+    return result;
 }
+
+void RegistryStore::Report(const QByteArray& what) { Say("Quorvane: the settings store " + file + " " + what); }
 
 void RegistryStore::Say(const QByteArray& line)
 {

@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 struct sqlite3;
 // What a look at the store's file found (RegistryStore.cpp).
@@ -42,13 +43,9 @@ public:
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
-    // The file the next use would open, as SettingsFilePath gives it.
-    static QByteArray Path();
-
     // Uses nest; the outermost one's end closes the file.
     void BeginUse() { ++uses; }
     void EndUse();
-    bool InUse() const { return uses > 0; }
 
     // ERROR_SUCCESS when the store can be read, opening it on the use's first call. After damage was
     // met, or while another program keeps the store locked, it fails at once.
@@ -74,33 +71,22 @@ public:
     {
         if (int32_t r = BeginWrite())
             return r;
-        WriteScope scope(*this);
-        return scope.End(body());
+        // A body that throws has its writes undone.
+        struct UndoUnlessEnded {
+            RegistryStore& store;
+            bool ended = false;
+            ~UndoUnlessEnded()
+            {
+                if (!ended)
+                    store.EndWrite(ERROR_REGISTRY_IO_FAILED);
+            }
+        } guard{*this};
+        const int32_t result = body();
+        guard.ended = true;
+        return EndWrite(result);
     }
 
 private:
-    // Ends the write it was made for exactly once; a body that throws has its writes undone.
-    class WriteScope {
-    public:
-        explicit WriteScope(RegistryStore& owner) : store(owner) {}
-        ~WriteScope()
-        {
-            if (!ended)
-                store.EndWrite(ERROR_REGISTRY_IO_FAILED);
-        }
-        WriteScope(const WriteScope&) = delete;
-        WriteScope& operator=(const WriteScope&) = delete;
-        int32_t End(int32_t result)
-        {
-            ended = true;
-            return store.EndWrite(result);
-        }
-
-    private:
-        RegistryStore& store;
-        bool ended = false;
-    };
-
     // The steps of Open: the path, then a connection, its transaction and the verdict on the file,
     // again after a bad file was set aside.
     int32_t Locate();
@@ -121,6 +107,8 @@ private:
     FileStamp Stamp() const;
     // One line on standard error about the store: its name, then what.
     void Report(const QByteArray& what);
+    // Reports why no settings are saved, and answers `result`.
+    int32_t Refuse(const QByteArray& why, int32_t result = ERROR_ACCESS_DENIED);
     // A line on standard error, unless this run has said it already.
     void Say(const QByteArray& line);
     static int OnBusy(void* self, int tries);
@@ -145,7 +133,6 @@ private:
     // The file as it was when last found sound, and whether this use found it so.
     FileStamp sound;
     bool foundSound = false;
-    QByteArray identity;
-    bool identityRead = false;
+    std::optional<QByteArray> identity; // read once a connection
     QSet<QByteArray> said;
 };

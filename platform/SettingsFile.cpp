@@ -36,7 +36,7 @@ QByteArray AccountHome()
 {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     int rc;
     while ((rc = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE)
@@ -56,12 +56,6 @@ bool IsFolder(const QByteArray& path)
     if (!S_ISDIR(st.st_mode))
         errno = ENOTDIR;
     return S_ISDIR(st.st_mode);
-}
-
-QByteArray HomeFolder()
-{
-    const QByteArray home = qgetenv("HOME");
-    return IsAbsolute(home) ? home : AccountHome();
 }
 
 QByteArray ReadLink(const QByteArray& path)
@@ -110,30 +104,27 @@ SettingsFileCheck CheckSettingsFile(const QByteArray& file)
         errno = 0;
         const QByteArray folder = RealFolder(path);
         if (folder.isEmpty() && errno != 0)
-            return {path, "cannot be reached: " + QByteArray(std::strerror(errno)) + "; no settings are saved."};
+            return {path, "cannot be reached: " + QByteArray(std::strerror(errno))};
         if (WrittenByEveryone(folder))
             return {path, "is refused: its folder " + (folder.isEmpty() ? QByteArray("/") : folder) +
-                              " may be written by everyone, so any user could change the settings there;"
-                              " no settings are saved."};
+                              " may be written by everyone, so any user could change the settings there"};
         path = folder + path.mid(path.lastIndexOf('/'));
         struct stat st {};
         if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
             break;
         const QByteArray target = links < MaxLinks ? ReadLink(path) : QByteArray();
         if (target.isEmpty())
-            return {path, "cannot be reached: " + QByteArray(std::strerror(links < MaxLinks ? errno : ELOOP)) +
-                              "; no settings are saved."};
+            return {path, "cannot be reached: " + QByteArray(std::strerror(links < MaxLinks ? errno : ELOOP))};
         path = target.startsWith('/') ? target : folder + '/' + target;
     }
     if (IsOtherThanAPlainFile(path))
-        return {path, "is not a plain file; no settings are saved."};
+        return {path, "is not a plain file"};
     for (const char* suffix : SettingsSideSuffixes)
         if (IsOtherThanAPlainFile(path + suffix))
-            return {path, "cannot be used: " + path + suffix + " is not a plain file; no settings are saved."};
+            return {path, "cannot be used: " + path + suffix + " is not a plain file"};
     if (path.size() + LongestSuffix > SqliteMaxPath)
         return {path, "is refused: its path is too long for SQLite, which takes at most " +
-                          QByteArray::number(SqliteMaxPath) +
-                          " bytes, the names beside it included; no settings are saved."};
+                          QByteArray::number(SqliteMaxPath) + " bytes, the names beside it included"};
     return {path, {}};
 }
 
@@ -151,7 +142,9 @@ QByteArray SettingsFilePath(bool* isDefault)
     const QByteArray config = qgetenv("XDG_CONFIG_HOME");
     if (IsAbsolute(config))
         return config + StoreInConfigFolder;
-    const QByteArray home = HomeFolder();
+    QByteArray home = qgetenv("HOME");
+    if (!IsAbsolute(home))
+        home = AccountHome();
     return home.isEmpty() ? QByteArray() : home + "/.config" + StoreInConfigFolder;
 }
 
@@ -177,7 +170,7 @@ bool MakeSettingsFolder(const QByteArray& file, bool isDefault)
     if (!isDefault)
         return false;
     // Each level from the top, so that every folder made is private from its making on.
-    for (qsizetype end = folder.indexOf('/', 1); ; end = folder.indexOf('/', end + 1)) {
+    for (qsizetype end = folder.indexOf('/', 1);; end = folder.indexOf('/', end + 1)) {
         const QByteArray level = end < 0 ? folder : folder.left(end);
         if (::mkdir(level.constData(), 0700) != 0 && errno != EEXIST)
             return false;

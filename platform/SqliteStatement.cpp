@@ -2,13 +2,6 @@
 
 #include <QtGlobal>
 
-namespace {
-
-// SQLite takes an empty blob only from a pointer that is not null.
-const char* const NoBytes = "";
-
-} // namespace
-
 sqlite3_stmt* SqliteStatementCache::Get(sqlite3* db, const char* sql, int* rc)
 {
     *rc = SQLITE_OK;
@@ -63,7 +56,8 @@ SqliteStatement& SqliteStatement::Bind(int i, const QByteArray& v)
 SqliteStatement& SqliteStatement::BindBlob(int i, const void* data, uint32_t size)
 {
     if (stmt)
-        sqlite3_bind_blob(stmt, i, size && data ? data : NoBytes, static_cast<int>(size), SQLITE_TRANSIENT);
+        // SQLite takes an empty blob only from a pointer that is not null.
+        sqlite3_bind_blob(stmt, i, size && data ? data : "", static_cast<int>(size), SQLITE_TRANSIENT);
     return *this;
 }
 
@@ -74,32 +68,21 @@ int SqliteStatement::Step()
     return prepareRc != SQLITE_OK ? prepareRc : SQLITE_ERROR;
 }
 
-int64_t SqliteStatement::Int(int col) const
-{
-    return stmt ? sqlite3_column_int64(stmt, col) : 0;
-}
+int64_t SqliteStatement::Int(int col) const { return stmt ? sqlite3_column_int64(stmt, col) : 0; }
 
 QByteArray SqliteStatement::Blob(int col) const
 {
-    if (!stmt)
-        return QByteArray("");
-    const void* p = sqlite3_column_blob(stmt, col);
-    const int n = sqlite3_column_bytes(stmt, col);
-    return p ? QByteArray(static_cast<const char*>(p), n) : QByteArray("");
+    const void* p = stmt ? sqlite3_column_blob(stmt, col) : nullptr;
+    return p ? QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, col)) : QByteArray("");
 }
 
-int SqliteSingleValue(sqlite3* db, const char* sql, QByteArray* out)
+int SqliteTexts(sqlite3* db, const char* sql, QByteArrayList* out)
 {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(stmt, 0);
-            *out = text ? QByteArray(reinterpret_cast<const char*>(text)) : QByteArray();
-            rc = SQLITE_OK;
-        }
-    }
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out->append(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
-    return rc;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }

@@ -3,6 +3,7 @@
 // connection and kept in a cache; a statement taken from the cache is reset and unbound again
 // when it goes out of scope, so it can be taken anew by the next call.
 #include <QByteArray>
+#include <QByteArrayList>
 
 #include <sqlite3.h>
 
@@ -56,6 +57,6 @@ private:
     int prepareRc = SQLITE_OK;
 };
 
-// Runs sql (not cached) and gives the first column of its first row as text (empty when NULL).
-// SQLITE_OK when a row came back, else the statement's result code.
-int SqliteSingleValue(sqlite3* db, const char* sql, QByteArray* out);
+// Runs sql (not cached) and appends the first column of each row as text (empty when NULL).
+// SQLITE_OK when it ran to its end, else the statement's result code.
+int SqliteTexts(sqlite3* db, const char* sql, QByteArrayList* out);
