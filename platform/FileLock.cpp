@@ -2,6 +2,7 @@
 
 #include "platform/FileIdentity.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -50,7 +51,7 @@ void LockFile::Open()
                                   : "its lock file " + path + " is not a plain file";
 }
 
-bool LockFile::Take(int operation, Deadline deadline)
+bool LockFile::TakeOn(int fd, int operation, Deadline deadline)
 {
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0)
@@ -80,4 +81,17 @@ bool LockFile::TakeForTask(Deadline deadline)
         Open();
     }
     return false;
+}
+
+FolderLock::FolderLock(const QByteArray& file, int operation, LockFile::Deadline deadline)
+{
+    const QByteArray folder = file.left(std::max<qsizetype>(file.lastIndexOf('/'), 1));
+    fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | OpenFlags);
+    held = fd < 0 || LockFile::TakeOn(fd, operation, deadline);
+}
+
+FolderLock::~FolderLock()
+{
+    if (fd >= 0)
+        ::close(fd);
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -343,9 +344,20 @@ int32_t RegistryStore::Locate()
 
 int32_t RegistryStore::ConnectAndExamine()
 {
-    if (int32_t r = Connect())
-        return r;
-    const int rc = Begin();
+    int rc = SQLITE_OK;
+    {
+        // No copy may move the file aside between this connection's opening, by the path, and its
+        // first lock on the file: the connection would go on in the moved file, and take the
+        // journal then at the path, another file's, for its own.
+        const FolderLock gate(target, LOCK_SH, std::chrono::steady_clock::now() + BusyTimeout);
+        if (!gate.Held()) {
+            waitedOut = true;
+            return TakeVerdict(Verdict::Failed, false);
+        }
+        if (int32_t r = Connect())
+            return r;
+        rc = Begin();
+    }
     const bool known = rc == SQLITE_OK && Stamp().Unchanged(sound);
     return TakeVerdict(rc != SQLITE_OK ? FromRc(rc) : known ? Verdict::Sound : Examine(db), !known);
 }
@@ -451,6 +463,13 @@ bool RegistryStore::SetAside()
         Report("cannot be examined: " +
                (lock.Failure().isEmpty() ? QByteArray("its folder may not be written") : lock.Failure()) +
                "; no settings are saved.");
+        return false;
+    }
+    // No copy connects to the file meanwhile (see ConnectAndExamine).
+    const FolderLock gate(target, LOCK_EX, std::chrono::steady_clock::now() + BusyTimeout);
+    if (!gate.Held()) {
+        waitedOut = true;
+        Report("cannot be examined: another program keeps its folder locked; no settings are saved.");
         return false;
     }
     // The verdict again, on whatever file stands at the path now, while no other copy can set it

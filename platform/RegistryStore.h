@@ -4,14 +4,15 @@
 //  1. Locate: the path is found and checked (SettingsFile.h); a store that may not be used is
 //     refused at once, with its one line, and nothing is made beside it.
 //  2. Connect: a connection by the path, for writing when this user may write the file, else for
-//     reading; then one transaction for the whole use (IMMEDIATE when writable).
+//     reading; then one transaction for the whole use (IMMEDIATE when writable). Both happen under
+//     the folder's lock, shared, so that no copy moves the file away before the connection holds it.
 //  3. Examine, unless the file is as it was when last found sound: anything in its schema that is
 //     not ours makes it foreign, a check of our own tables finds damage, an empty file is set up.
 //  4. Read and write: every call of the use runs inside that transaction, so that its reads see
 //     one saved state; each outermost Write commits before it reports success.
 //  5. End: the transaction ends and the connection closes.
 // A damaged or foreign file (found at 3, or by a statement at 4) is examined again under the
-// set-aside lock, which every copy takes before it moves a file, and is kept under a new name
+// set-aside lock and the folder's lock, both exclusive, and is kept under a new name
 // beside, unless a program holds a lock on it; the next attempt starts a new store. A store that
 // another program keeps locked past the busy timeout fails the use: reads give their defaults and
 // saves fail, for the rest of that wait. Each line on standard error is said once a run.
