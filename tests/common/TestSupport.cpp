@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -168,7 +169,11 @@ QString SaveShot(QWidget* w, const QString& name)
         dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../shots"); // build/shots
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    w->grab().save(path);
+    // Written whole and then put in place: suites run side by side in one build write the same
+    // pictures, and a reader must never see one half written.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && w->grab().save(&file, "PNG"))
+        file.commit();
     return path;
 }
 
